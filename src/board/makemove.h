@@ -1,0 +1,38 @@
+// Playing and taking back moves and null moves.
+#pragma once
+
+#include <cstdint>
+
+#include "board/move.h"
+
+struct UndoRecord {
+    bool is_capture;
+    int captured_cell;
+    int captured_piece;
+    int captured_index;
+    int mover_index;
+    int side_to_move;
+    int castling;
+    int ep_square;
+    int reversible_plies;
+    int pst_opening;
+    int pst_endgame;
+    uint64_t key;
+    uint64_t pawn_key;
+    uint64_t material_key;
+};
+
+struct NullUndo {
+    int side_to_move;
+    int ep_square;
+    int reversible_plies;
+    uint64_t key;
+};
+
+extern int castle_mask[256];
+
+void castle_mask_init();
+void move_make(Board& board, Move move, UndoRecord& undo);
+void move_unmake(Board& board, Move move, const UndoRecord& undo);
+void null_make(Board& board, NullUndo& undo);
+void null_unmake(Board& board, const NullUndo& undo);
