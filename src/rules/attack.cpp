@@ -1,0 +1,125 @@
+#include "rules/attack.h"
+
+#include <cstdlib>
+
+int delta_distance_table[DELTA_TABLE_SIZE];
+int delta_attack_mask_table[DELTA_TABLE_SIZE];
+int delta_attack_step_table[DELTA_TABLE_SIZE];
+int delta_ray_step_table[DELTA_TABLE_SIZE];
+int direction_slider_mask_table[DIRECTION_TABLE_SIZE];
+
+void distance_table_init() {
+    for (int& entry : delta_distance_table) entry = -1;
+    for (int dr = -7; dr <= 7; ++dr)
+        for (int df = -7; df <= 7; ++df)
+            delta_distance[16 * dr + df] = std::abs(dr) > std::abs(df) ? std::abs(dr) : std::abs(df);
+}
+
+void attack_tables_init() {
+    for (int i = 0; i < DELTA_TABLE_SIZE; ++i) {
+        delta_attack_mask_table[i] = 0;
+        delta_attack_step_table[i] = 0;
+        delta_ray_step_table[i] = 0;
+    }
+    for (int& entry : direction_slider_mask_table) entry = 0;
+
+    delta_attack_mask[15] |= WHITE_PAWN_BIT;
+    delta_attack_mask[17] |= WHITE_PAWN_BIT;
+    delta_attack_mask[-15] |= BLACK_PAWN_BIT;
+    delta_attack_mask[-17] |= BLACK_PAWN_BIT;
+    for (const int* d = knight_directions; *d; ++d) {
+        delta_attack_mask[*d] |= KNIGHT_BIT;
+        delta_attack_step[*d] = *d;
+    }
+    for (const int* s = bishop_directions; *s; ++s) {
+        direction_slider_mask[*s] |= DIAGONAL_BIT;
+        for (int k = 1; k <= 7; ++k) {
+            delta_attack_mask[k * *s] |= DIAGONAL_BIT;
+            delta_attack_step[k * *s] = *s;
+            delta_ray_step[k * *s] = *s;
+        }
+    }
+    for (const int* s = rook_directions; *s; ++s) {
+        direction_slider_mask[*s] |= STRAIGHT_BIT;
+        for (int k = 1; k <= 7; ++k) {
+            delta_attack_mask[k * *s] |= STRAIGHT_BIT;
+            delta_attack_step[k * *s] = *s;
+            delta_ray_step[k * *s] = *s;
+        }
+    }
+    for (const int* s = king_directions; *s; ++s) delta_attack_mask[*s] |= KING_BIT;
+}
+
+bool is_attacked(const Board& board, Cell cell, int colour) {
+    const int pawn = pawn_code_of(colour);
+    const int behind = cell - pawn_step(colour);
+    if (board.squares[behind + 1] == pawn || board.squares[behind - 1] == pawn) return true;
+
+    for (const int* list = board.piece_list[colour]; *list; ++list) {
+        const int from = *list;
+        const int delta = cell - from;
+        if ((delta_attack_mask[delta] & board.squares[from]) == 0) continue;
+        const int step = delta_attack_step[delta];
+        int x = from + step;
+        while (x != cell && board.squares[x] == 0) x += step;
+        if (x == cell) return true;
+    }
+    return false;
+}
+
+void check_info_build(CheckInfo& info, const Board& board) {
+    const int side = board.side_to_move;
+    const int other = side ^ 1;
+    const Cell king = board.piece_list[side][0];
+    int n = 0;
+
+    const int pawn = pawn_code_of(other);
+    const int behind = king - pawn_step(other);
+    if (board.squares[behind + 1] == pawn) {
+        info.checker_cells[n] = behind + 1;
+        info.checker_directions[n++] = 0;
+    }
+    if (board.squares[behind - 1] == pawn) {
+        info.checker_cells[n] = behind - 1;
+        info.checker_directions[n++] = 0;
+    }
+
+    // Only positions set up from odd FEN text have more than two checkers;
+    // two already leave the king nothing but to move, so the rest are dropped.
+    for (const int* list = board.piece_list[other] + 1; *list && n < 2; ++list) {
+        const int from = *list;
+        const int code = board.squares[from];
+        const int delta = king - from;
+        if ((delta_attack_mask[delta] & code) == 0) continue;
+        if (code & (DIAGONAL_BIT | STRAIGHT_BIT)) {
+            const int step = delta_ray_step[delta];
+            int x = from + step;
+            while (board.squares[x] == 0) x += step;
+            if (x != king) continue;
+            info.checker_cells[n] = from;
+            info.checker_directions[n++] = -step;
+        } else {
+            info.checker_cells[n] = from;
+            info.checker_directions[n++] = 0;
+        }
+    }
+    info.checker_count = n;
+    info.checker_cells[n] = 0;
+    info.checker_directions[n] = 0;
+}
+
+bool is_pinned(const Board& board, Cell cell, int colour) {
+    const Cell king = board.piece_list[colour][0];
+    const int step = delta_ray_step[king - cell];
+    if (step == 0) return false;
+
+    int x = cell + step;
+    while (board.squares[x] == 0) x += step;
+    if (x != king) return false;
+
+    x = cell - step;
+    while (board.squares[x] == 0) x -= step;
+    const int code = board.squares[x];
+    const int enemy_bit = colour == WHITE ? BLACK_BIT : WHITE_BIT;
+    return (code & enemy_bit) != 0 && (code & direction_slider_mask[step]) != 0;
+}

@@ -1,0 +1,48 @@
+// Delta-indexed attack tables and the attack queries built on them.
+#pragma once
+
+#include "board/board.h"
+
+// Cell differences between two playing cells lie in -119..+119; each delta
+// table is 239 entries addressed through a pointer to its middle, so code
+// indexes it by the delta itself (target minus source).
+constexpr int DELTA_OFFSET = 119;
+constexpr int DELTA_TABLE_SIZE = 2 * DELTA_OFFSET + 1;
+constexpr int DIRECTION_OFFSET = 17;
+constexpr int DIRECTION_TABLE_SIZE = 2 * DIRECTION_OFFSET + 1;
+
+extern int delta_distance_table[DELTA_TABLE_SIZE];
+extern int delta_attack_mask_table[DELTA_TABLE_SIZE];
+extern int delta_attack_step_table[DELTA_TABLE_SIZE];
+extern int delta_ray_step_table[DELTA_TABLE_SIZE];
+extern int direction_slider_mask_table[DIRECTION_TABLE_SIZE];
+
+// King distance for deltas of rank and file difference within 7; -1 elsewhere.
+inline constexpr int* delta_distance = delta_distance_table + DELTA_OFFSET;
+// Piece-code flags of the men that attack along the delta on an empty board.
+inline constexpr int* delta_attack_mask = delta_attack_mask_table + DELTA_OFFSET;
+// Step that walks from source to target: line step, or the knight delta itself.
+inline constexpr int* delta_attack_step = delta_attack_step_table + DELTA_OFFSET;
+// Line step only: non-zero exactly when source and target share a line.
+inline constexpr int* delta_ray_step = delta_ray_step_table + DELTA_OFFSET;
+// 32 on the diagonal steps, 64 on the straight ones, for steps -17..+17.
+inline constexpr int* direction_slider_mask = direction_slider_mask_table + DIRECTION_OFFSET;
+
+// The men giving check to the side to move; entries after the last are 0.
+struct CheckInfo {
+    int checker_count;
+    int checker_cells[3];
+    // Unit step from the king toward a sliding checker; 0 for pawn or knight.
+    int checker_directions[3];
+};
+
+void distance_table_init();
+void attack_tables_init();
+
+// True when a man of the colour attacks the cell (its contents are ignored).
+bool is_attacked(const Board& board, Cell cell, int colour);
+// Fills the checkers of the side to move: pawns first, then pieces in list order.
+void check_info_build(CheckInfo& info, const Board& board);
+// True when the man on the cell stands alone between the colour's king and an
+// enemy slider moving along that line.
+bool is_pinned(const Board& board, Cell cell, int colour);
