@@ -1,0 +1,96 @@
+// The transposition table: best moves and value bounds of searched positions,
+// in clusters of four 16-byte entries aged by a search generation.
+#pragma once
+
+#include <cstdint>
+
+#include "board/move.h"
+
+constexpr int SCORE_MATE = 30000;
+constexpr int SCORE_MATE_BOUND = 29744;
+constexpr int SCORE_NONE = -32767;
+
+// Bound depth and markers of an entry that holds no bound or move.
+constexpr int TT_PLIES_NONE = -128;
+// Depth of a move planted from a principal variation only.
+constexpr int TT_PLIES_PLANTED = -127;
+constexpr int TT_LOWER_NONE = -SCORE_MATE;
+constexpr int TT_UPPER_NONE = SCORE_MATE;
+constexpr int TT_GENERATIONS = 16;
+constexpr int TT_CLUSTER_SIZE = 4;
+
+struct TransEntry {
+    uint32_t verify;
+    uint16_t move;
+    int8_t max_plies;
+    uint8_t generation;
+    int8_t move_plies;
+    uint8_t reserved;
+    int8_t lower_plies;
+    int8_t upper_plies;
+    int16_t lower_value;
+    int16_t upper_value;
+};
+static_assert(sizeof(TransEntry) == 16, "a cluster of four entries is one 64-byte line");
+
+struct TransTable {
+    TransEntry* entries;
+    // n + 3 entries for a power of two n, so no cluster wraps around.
+    int count;
+    int mask;
+    int generation;
+    int age_by_generation[TT_GENERATIONS];
+    // Entries stamped with the current generation by a store.
+    int used;
+};
+
+extern TransTable trans_table;
+
+// What a probe reports; values are in table form.
+struct TransProbe {
+    Move move;
+    int lower_plies;
+    int upper_plies;
+    int lower_value;
+    int upper_value;
+};
+
+// The empty table without memory (start-up).
+void tt_init();
+// Entry count n (a power of two) for a Hash option of the given MiB: the
+// largest power of two of bytes within that size. Values outside 1..1024
+// are brought into that range.
+int tt_entries_for_hash(int hash_megabytes);
+// Allocates the table for the Hash option and clears it. Only the first call
+// takes memory; later calls leave the table as it is.
+void tt_allocate(int hash_megabytes);
+// Every entry empty, generation 0, used 0.
+void tt_clear();
+void tt_set_generation(int generation);
+// Called at the start of every search.
+void tt_new_generation();
+// Finds the entry of the key; a found entry of an older generation is
+// stamped with the current one.
+bool tt_probe(uint64_t key, TransProbe& probe);
+// Stores a result at depth (plies 0..63); bounds already in table form,
+// TT_LOWER_NONE / TT_UPPER_NONE meaning none, move 0 meaning none.
+void tt_store(uint64_t key, Move move, int depth, int lower, int upper);
+// Plants a principal-variation move without any bound; never displaces a
+// move written by a real store.
+void tt_store_move(uint64_t key, Move move);
+// used x 1000 / count, for "info hashfull"; 0 before allocation.
+double tt_fill_report();
+
+// Mate scores are counted from the root in the search and from the node in
+// the table; the missing-bound markers must not be passed through.
+inline int score_to_table(int value, int height) {
+    if (value > SCORE_MATE_BOUND) return value + height;
+    if (value < -SCORE_MATE_BOUND) return value - height;
+    return value;
+}
+
+inline int score_from_table(int value, int height) {
+    if (value > SCORE_MATE_BOUND) return value - height;
+    if (value < -SCORE_MATE_BOUND) return value + height;
+    return value;
+}
