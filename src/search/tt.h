@@ -5,10 +5,7 @@
 #include <cstdint>
 
 #include "board/move.h"
-
-constexpr int SCORE_MATE = 30000;
-constexpr int SCORE_MATE_BOUND = 29744;
-constexpr int SCORE_NONE = -32767;
+#include "search/values.h"
 
 // Bound depth and markers of an entry that holds no bound or move.
 constexpr int TT_PLIES_NONE = -128;
