@@ -4,6 +4,16 @@
 #include "board/board.h"
 #include "board/move.h"
 
+// The Square64 of a playing cell and back, by arithmetic on the 16x16 layout.
+inline constexpr Square64 cell_square(Cell cell) { return ((cell >> 4) << 3) + (cell & 15) - 36; }
+inline constexpr Cell square_cell(Square64 square) { return square + (square & 56) + 0x44; }
+// The plain move between two playing cells.
+inline constexpr Move cell_move(Cell from, Cell to) {
+    return static_cast<Move>((cell_square(from) << 6) | cell_square(to));
+}
+inline constexpr Cell move_from_cell(Move move) { return square_cell(move_from(move)); }
+inline constexpr Cell move_to_cell(Move move) { return square_cell(move_to(move)); }
+
 // Every generator appends at list.size without testing the capacity, in the
 // fixed order the search relies on among moves of equal score; only
 // gen_pseudo_moves empties the list first.

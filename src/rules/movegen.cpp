@@ -1,0 +1,179 @@
+#include "rules/movegen.h"
+
+#include "rules/attack.h"
+
+namespace {
+
+inline void append(MoveList& list, Cell from, Cell to) {
+    list.moves[list.size++] = cell_move(from, to);
+}
+
+inline void append_flagged(MoveList& list, Cell from, Cell to, int flags) {
+    list.moves[list.size++] = static_cast<Move>(cell_move(from, to) | flags);
+}
+
+// Rank rows of a pawn's relative ranks 2 and 7, by colour.
+constexpr int PAWN_START_ROW[2] = {5, 10};
+constexpr int PAWN_SEVENTH_ROW[2] = {10, 5};
+
+inline bool slides(int code) { return (code & (DIAGONAL_BIT | STRAIGHT_BIT)) != 0; }
+
+// A slider's rays in list order: empty cells nearest first, then the
+// blocking man when `captures` wants it and it is enemy.
+template <bool QUIETS, bool CAPTURES>
+inline void add_slides(MoveList& list, const int* squares, Cell from, const int* directions,
+                       int enemy_bit) {
+    for (; *directions; ++directions) {
+        const int step = *directions;
+        Cell to = from + step;
+        for (; squares[to] == 0; to += step)
+            if (QUIETS) append(list, from, to);
+        if (CAPTURES && (squares[to] & enemy_bit)) append(list, from, to);
+    }
+}
+
+// A knight's or king's single steps in list order.
+template <bool QUIETS, bool CAPTURES>
+inline void add_steps(MoveList& list, const int* squares, Cell from, const int* directions,
+                      int enemy_bit) {
+    for (; *directions; ++directions) {
+        const Cell to = from + *directions;
+        const int target = squares[to];
+        if (QUIETS && target == 0) append(list, from, to);
+        if (CAPTURES && (target & enemy_bit)) append(list, from, to);
+    }
+}
+
+template <bool QUIETS, bool CAPTURES>
+inline void add_piece_moves(MoveList& list, const Board& board, int enemy_bit) {
+    const int* squares = board.squares;
+    for (const int* entry = board.piece_list[board.side_to_move]; *entry; ++entry) {
+        const Cell from = *entry;
+        const int code = squares[from];
+        if (slides(code))
+            add_slides<QUIETS, CAPTURES>(list, squares, from, PIECE_DELTAS[code], enemy_bit);
+        else
+            add_steps<QUIETS, CAPTURES>(list, squares, from, PIECE_DELTAS[code], enemy_bit);
+    }
+}
+
+}  // namespace
+
+void add_pawn_move(MoveList& list, Cell from, Cell to) {
+    if (PROMOTION_RANK[to]) {
+        add_promotions(list, cell_move(from, to));
+        return;
+    }
+    append(list, from, to);
+}
+
+void add_promotions(MoveList& list, Move move) {
+    Move* out = list.moves + list.size;
+    out[0] = static_cast<Move>(move | MOVE_FLAG_PROMOTE_Q);
+    out[1] = static_cast<Move>(move | MOVE_FLAG_PROMOTE_N);
+    out[2] = static_cast<Move>(move | MOVE_FLAG_PROMOTE_R);
+    out[3] = static_cast<Move>(move | MOVE_FLAG_PROMOTE_B);
+    list.size += 4;
+}
+
+void gen_pseudo_moves(MoveList& list, const Board& board) {
+    list.size = 0;
+    gen_basic_moves(list, board);
+    gen_en_passant(list, board);
+    gen_castles(list, board);
+}
+
+void gen_basic_moves(MoveList& list, const Board& board) {
+    const int side = board.side_to_move;
+    const int enemy_bit = side == WHITE ? BLACK_BIT : WHITE_BIT;
+    const int* squares = board.squares;
+    add_piece_moves<true, true>(list, board, enemy_bit);
+
+    const int up = pawn_step(side);
+    const int start_row = PAWN_START_ROW[side];
+    for (const int* entry = board.pawn_list[side]; *entry; ++entry) {
+        const Cell from = *entry;
+        const Cell ahead = from + up;
+        if (squares[ahead - 1] & enemy_bit) add_pawn_move(list, from, ahead - 1);
+        if (squares[ahead + 1] & enemy_bit) add_pawn_move(list, from, ahead + 1);
+        if (squares[ahead] != 0) continue;
+        add_pawn_move(list, from, ahead);
+        if (cell_rank(from) == start_row && squares[ahead + up] == 0) append(list, from, ahead + up);
+    }
+}
+
+void gen_en_passant(MoveList& list, const Board& board) {
+    if (board.ep_square != 0) gen_en_passant_at(list, board, board.ep_square);
+}
+
+void gen_en_passant_at(MoveList& list, const Board& board, Cell target) {
+    const int side = board.side_to_move;
+    const int pawn = pawn_code_of(side);
+    const Cell beside = target - pawn_step(side);
+    if (board.squares[beside + 1] == pawn)
+        append_flagged(list, beside + 1, target, MOVE_FLAG_EN_PASSANT);
+    if (board.squares[beside - 1] == pawn)
+        append_flagged(list, beside - 1, target, MOVE_FLAG_EN_PASSANT);
+}
+
+void gen_castles(MoveList& list, const Board& board) {
+    const int* squares = board.squares;
+    if (board.side_to_move == WHITE) {
+        if ((board.castling & 1) && squares[F1] == 0 && squares[G1] == 0 &&
+            !is_attacked(board, F1, BLACK))
+            append_flagged(list, E1, G1, MOVE_FLAG_CASTLE);
+        if ((board.castling & 2) && squares[D1] == 0 && squares[C1] == 0 && squares[B1] == 0 &&
+            !is_attacked(board, D1, BLACK))
+            append_flagged(list, E1, C1, MOVE_FLAG_CASTLE);
+        return;
+    }
+    if ((board.castling & 4) && squares[F8] == 0 && squares[G8] == 0 &&
+        !is_attacked(board, F8, WHITE))
+        append_flagged(list, E8, G8, MOVE_FLAG_CASTLE);
+    if ((board.castling & 8) && squares[D8] == 0 && squares[C8] == 0 && squares[B8] == 0 &&
+        !is_attacked(board, D8, WHITE))
+        append_flagged(list, E8, C8, MOVE_FLAG_CASTLE);
+}
+
+void gen_captures(MoveList& list, const Board& board) {
+    const int side = board.side_to_move;
+    const int enemy_bit = side == WHITE ? BLACK_BIT : WHITE_BIT;
+    const int* squares = board.squares;
+    add_piece_moves<false, true>(list, board, enemy_bit);
+
+    const int up = pawn_step(side);
+    const int seventh_row = PAWN_SEVENTH_ROW[side];
+    for (const int* entry = board.pawn_list[side]; *entry; ++entry) {
+        const Cell from = *entry;
+        const Cell ahead = from + up;
+        if (squares[ahead - 1] & enemy_bit) add_pawn_move(list, from, ahead - 1);
+        if (squares[ahead + 1] & enemy_bit) add_pawn_move(list, from, ahead + 1);
+        if (cell_rank(from) == seventh_row && squares[ahead] == 0)
+            add_promotions(list, cell_move(from, ahead));
+    }
+}
+
+void gen_quiet_moves(MoveList& list, const Board& board) {
+    const int side = board.side_to_move;
+    const int* squares = board.squares;
+    add_piece_moves<true, false>(list, board, 0);
+
+    const int up = pawn_step(side);
+    const int start_row = PAWN_START_ROW[side];
+    const int seventh_row = PAWN_SEVENTH_ROW[side];
+    for (const int* entry = board.pawn_list[side]; *entry; ++entry) {
+        const Cell from = *entry;
+        const Cell ahead = from + up;
+        if (cell_rank(from) == seventh_row || squares[ahead] != 0) continue;
+        append(list, from, ahead);
+        if (cell_rank(from) == start_row && squares[ahead + up] == 0) append(list, from, ahead + up);
+    }
+}
+
+bool is_pseudo_legal(Move move, const Board& board) {
+    MoveList list;
+    gen_pseudo_moves(list, board);
+    for (int i = 0; i < list.size; ++i)
+        if (list.moves[i] == move) return true;
+    return false;
+}
