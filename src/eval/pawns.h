@@ -1,0 +1,42 @@
+// The pawn table: pawn-structure scores and the pawn summaries later terms
+// need, cached per pawn configuration.
+#pragma once
+
+#include <cstdint>
+
+#include "board/board.h"
+
+// PawnEval.flags, per colour
+constexpr int PAWN_FLAG_SECOND_RANK = 1;
+
+struct PawnEval {
+    uint32_t verify;
+    int16_t opening;
+    int16_t endgame;
+    uint8_t flags[2];
+    // Bit i: file i (a = 0) holds a passed pawn of the colour.
+    uint8_t passed_files[2];
+    // 0, or the colour's most advanced pawn when all its pawns share one file,
+    // as a cell whose rank nibble is counted from the colour's own side.
+    uint8_t single_file[2];
+};
+
+struct PawnTable {
+    PawnEval* slots;
+    int size;
+    int mask;
+};
+
+extern PawnTable pawn_table;
+// Rank scale of candidate and passed pawns, indexed by the own-side rank
+// nibble (rank 1 = 4 .. rank 8 = 11).
+extern int passer_weight[16];
+
+// Builds passer_weight and gives the table its 16384 zeroed slots.
+void pawn_table_init();
+// Zeroes every slot, if the table has memory.
+void pawn_table_clear();
+// The record of the board's pawn structure, computed and stored on a miss.
+PawnEval pawn_probe(const Board& board);
+// Every field but verify, from the pawn lists and rank masks.
+PawnEval pawn_compute(const Board& board);
