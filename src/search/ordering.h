@@ -7,7 +7,8 @@
 #include "board/board.h"
 #include "board/move.h"
 
-constexpr int MAX_HEIGHT = 256;
+// Heights that keep killers; no node at height 255 or beyond uses them.
+constexpr int KILLER_HEIGHTS = 256;
 constexpr int HISTORY_SIZE = 12 * 64;
 // history_ratio of every move that does not come from the quiet stage.
 constexpr int HISTORY_RATIO_FULL = 16384;
@@ -23,7 +24,7 @@ constexpr int ORDER_QUIET = -24000;
 
 // Process-wide, cleared at the start of every search.
 struct OrderingTables {
-    Move killers[MAX_HEIGHT][2];
+    Move killers[KILLER_HEIGHTS][2];
     uint16_t history[HISTORY_SIZE];
     uint16_t history_hits[HISTORY_SIZE];
     uint16_t history_tries[HISTORY_SIZE];

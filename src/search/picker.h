@@ -67,9 +67,9 @@ void picker_init_quiescence(MovePicker& picker, Board& board, const CheckInfo& c
 // handed out is legal.
 Move picker_next(MovePicker& picker);
 
-// Same answer as is_pseudo_legal for any 16-bit value, without building the
-// move list: the hash move comes from a key that may belong to another
-// position.
+// Same answer as is_pseudo_legal for any 16-bit value in a consistent
+// position, without building the move list: the hash move comes from a key
+// that may belong to another position.
 bool move_is_pseudo_legal_fast(Move move, const Board& board);
 // A killer comes from another position at the same height: a quiet move
 // whose man, path and landing cell fit this one.

@@ -1,0 +1,179 @@
+#include "search/tt.h"
+
+#include <cstddef>
+
+#include "shell/shell.h"
+
+TransTable trans_table;
+
+namespace {
+
+constexpr TransEntry EMPTY_ENTRY = {
+    0, MOVE_NONE, TT_PLIES_NONE, 0, TT_PLIES_NONE, 0,
+    TT_PLIES_NONE, TT_PLIES_NONE, TT_LOWER_NONE, TT_UPPER_NONE,
+};
+
+inline TransEntry* cluster_of(uint64_t key) {
+    return trans_table.entries + (static_cast<uint32_t>(key) & static_cast<uint32_t>(trans_table.mask));
+}
+
+inline uint32_t verify_of(uint64_t key) { return static_cast<uint32_t>(key >> 32); }
+
+// Older generations yield first; within an age the shallowest entry yields,
+// and on equal priority the earlier entry of the cluster.
+TransEntry* entry_to_replace(TransEntry* cluster) {
+    TransEntry* chosen = cluster;
+    int chosen_priority = trans_table.age_by_generation[cluster->generation] * 256 - cluster->max_plies;
+    for (int i = 1; i < TT_CLUSTER_SIZE; ++i) {
+        TransEntry* entry = cluster + i;
+        const int priority = trans_table.age_by_generation[entry->generation] * 256 - entry->max_plies;
+        if (priority > chosen_priority) {
+            chosen = entry;
+            chosen_priority = priority;
+        }
+    }
+    return chosen;
+}
+
+inline void stamp_for_store(TransEntry* entry) {
+    if (entry->generation != trans_table.generation) {
+        ++trans_table.used;
+        entry->generation = static_cast<uint8_t>(trans_table.generation);
+    }
+}
+
+} // namespace
+
+void tt_init() {
+    trans_table.entries = nullptr;
+    trans_table.count = 0;
+    trans_table.mask = 0;
+    tt_set_generation(0);
+    tt_clear();
+}
+
+int tt_entries_for_hash(int hash_megabytes) {
+    // Beyond 2047 MiB the byte count no longer fits 32 bits, and below 1 no
+    // cluster would be left; the option's own range is 1..1024.
+    if (hash_megabytes < 1) hash_megabytes = 1;
+    if (hash_megabytes > 1024) hash_megabytes = 1024;
+    const uint32_t limit = static_cast<uint32_t>(hash_megabytes) << 20;
+    uint32_t bytes = 1;
+    while (bytes != 0 && bytes <= limit) bytes <<= 1;
+    return static_cast<int>(bytes / 32);
+}
+
+void tt_allocate(int hash_megabytes) {
+    // The table is sized once per process; later Hash values have no effect.
+    if (trans_table.entries != nullptr) return;
+    const int n = tt_entries_for_hash(hash_megabytes);
+    trans_table.entries = static_cast<TransEntry*>(
+        my_malloc(static_cast<size_t>(n + TT_CLUSTER_SIZE - 1) * sizeof(TransEntry)));
+    trans_table.count = n + TT_CLUSTER_SIZE - 1;
+    trans_table.mask = n - 1;
+    tt_clear();
+}
+
+void tt_clear() {
+    for (int i = 0; i < trans_table.count; ++i) trans_table.entries[i] = EMPTY_ENTRY;
+    tt_set_generation(0);
+}
+
+void tt_set_generation(int generation) {
+    trans_table.generation = generation;
+    for (int k = 0; k < TT_GENERATIONS; ++k)
+        trans_table.age_by_generation[k] = (generation - k + TT_GENERATIONS) % TT_GENERATIONS;
+    trans_table.used = 0;
+}
+
+void tt_new_generation() { tt_set_generation((trans_table.generation + 1) % TT_GENERATIONS); }
+
+bool tt_probe(uint64_t key, TransProbe& probe) {
+    if (trans_table.entries == nullptr) return false;
+    TransEntry* cluster = cluster_of(key);
+    const uint32_t verify = verify_of(key);
+    for (int i = 0; i < TT_CLUSTER_SIZE; ++i) {
+        TransEntry* entry = cluster + i;
+        if (entry->verify != verify) continue;
+        // A found entry stays current without counting as newly used.
+        entry->generation = static_cast<uint8_t>(trans_table.generation);
+        probe.move = entry->move;
+        probe.lower_plies = entry->lower_plies;
+        probe.upper_plies = entry->upper_plies;
+        probe.lower_value = entry->lower_value;
+        probe.upper_value = entry->upper_value;
+        return true;
+    }
+    return false;
+}
+
+void tt_store(uint64_t key, Move move, int depth, int lower, int upper) {
+    if (trans_table.entries == nullptr) return;
+    TransEntry* cluster = cluster_of(key);
+    const uint32_t verify = verify_of(key);
+    const auto plies = static_cast<int8_t>(depth);
+    for (int i = 0; i < TT_CLUSTER_SIZE; ++i) {
+        TransEntry* entry = cluster + i;
+        if (entry->verify != verify) continue;
+        stamp_for_store(entry);
+        if (depth > entry->max_plies) entry->max_plies = plies;
+        if (move != MOVE_NONE && depth >= entry->move_plies) {
+            entry->move_plies = plies;
+            entry->move = move;
+        }
+        if (lower > TT_LOWER_NONE && depth >= entry->lower_plies) {
+            entry->lower_plies = plies;
+            entry->lower_value = static_cast<int16_t>(lower);
+        }
+        if (upper < TT_UPPER_NONE && depth >= entry->upper_plies) {
+            entry->upper_plies = plies;
+            entry->upper_value = static_cast<int16_t>(upper);
+        }
+        return;
+    }
+
+    TransEntry* entry = entry_to_replace(cluster);
+    stamp_for_store(entry);
+    entry->verify = verify;
+    entry->max_plies = plies;
+    entry->move = move;
+    entry->move_plies = move != MOVE_NONE ? plies : TT_PLIES_NONE;
+    entry->lower_plies = lower > TT_LOWER_NONE ? plies : TT_PLIES_NONE;
+    entry->upper_plies = upper < TT_UPPER_NONE ? plies : TT_PLIES_NONE;
+    entry->lower_value = static_cast<int16_t>(lower);
+    entry->upper_value = static_cast<int16_t>(upper);
+}
+
+void tt_store_move(uint64_t key, Move move) {
+    if (trans_table.entries == nullptr) return;
+    TransEntry* cluster = cluster_of(key);
+    const uint32_t verify = verify_of(key);
+    for (int i = 0; i < TT_CLUSTER_SIZE; ++i) {
+        TransEntry* entry = cluster + i;
+        if (entry->verify != verify) continue;
+        stamp_for_store(entry);
+        if (entry->max_plies < TT_PLIES_PLANTED) entry->max_plies = TT_PLIES_PLANTED;
+        // A move written by a real store is never displaced by a planted one.
+        if (entry->move_plies <= TT_PLIES_PLANTED) {
+            entry->move_plies = TT_PLIES_PLANTED;
+            entry->move = move;
+        }
+        return;
+    }
+
+    TransEntry* entry = entry_to_replace(cluster);
+    stamp_for_store(entry);
+    entry->verify = verify;
+    entry->max_plies = TT_PLIES_PLANTED;
+    entry->move = move;
+    entry->move_plies = TT_PLIES_PLANTED;
+    entry->lower_plies = TT_PLIES_NONE;
+    entry->upper_plies = TT_PLIES_NONE;
+    entry->lower_value = TT_LOWER_NONE;
+    entry->upper_value = TT_UPPER_NONE;
+}
+
+double tt_fill_report() {
+    if (trans_table.count == 0) return 0.0;
+    return trans_table.used * 1000.0 / trans_table.count;
+}
