@@ -5,7 +5,9 @@
 #include "board/board.h"
 #include "board/move.h"
 
-constexpr int ATTACKER_LIST_CAPACITY = 15;
+// Room for every man of one colour: each is inserted at most once, the
+// moving man included before it is taken out again.
+constexpr int ATTACKER_LIST_CAPACITY = 16;
 
 // Cells of one colour's men attacking the target, highest code first, so the
 // last entry is the cheapest attacker.

@@ -1,0 +1,117 @@
+#include "rules/see.h"
+
+#include "rules/attack.h"
+#include "rules/movegen.h"
+
+namespace {
+
+constexpr int KING_VALUE = 10000;
+constexpr int PAWN_VALUE = 100;
+constexpr int QUEEN_GAIN = 900;
+
+inline int colour_of(int code) { return (code & BLACK_BIT) ? BLACK : WHITE; }
+
+// Every man of the colour attacking the target directly, pieces in list
+// order (the king included), then the pawns.
+void collect_attackers(AttackerList& list, const Board& board, int colour, Cell target) {
+    const int* squares = board.squares;
+    for (const int* entry = board.piece_list[colour]; *entry; ++entry) {
+        const Cell from = *entry;
+        const int delta = target - from;
+        if ((delta_attack_mask[delta] & squares[from]) == 0) continue;
+        const int step = delta_attack_step[delta];
+        Cell x = from + step;
+        while (x != target && squares[x] == 0) x += step;
+        if (x == target) attacker_insert(list, from, board);
+    }
+    const int pawn = pawn_code_of(colour);
+    const Cell behind = target - pawn_step(colour);
+    if (squares[behind + 1] == pawn) attacker_insert(list, behind + 1, board);
+    if (squares[behind - 1] == pawn) attacker_insert(list, behind - 1, board);
+}
+
+inline Cell take_cheapest(AttackerList& list) { return list.cells[--list.count]; }
+
+}  // namespace
+
+void attacker_insert(AttackerList& list, Cell cell, const Board& board) {
+    const int code = board.squares[cell];
+    int i = list.count;
+    while (i > 0 && board.squares[list.cells[i - 1]] < code) {
+        list.cells[i] = list.cells[i - 1];
+        --i;
+    }
+    list.cells[i] = cell;
+    ++list.count;
+}
+
+void add_xray(AttackerList lists[2], const Board& board, Cell cell, Cell target) {
+    const int step = delta_ray_step[target - cell];
+    if (step == 0) return;
+    Cell x = cell - step;
+    while (board.squares[x] == 0) x -= step;
+    const int code = board.squares[x];
+    if (code & direction_slider_mask[step]) attacker_insert(lists[colour_of(code)], x, board);
+}
+
+int see_exchange(AttackerList lists[2], const Board& board, int colour, Cell target, int value) {
+    AttackerList& list = lists[colour];
+    if (list.count == 0) return 0;
+    const Cell attacker = take_cheapest(list);
+    add_xray(lists, board, attacker, target);
+    if (value == KING_VALUE) return KING_VALUE;
+    int next = PIECE_VALUE[board.squares[attacker]];
+    if (next == PAWN_VALUE && PROMOTION_RANK[target]) {
+        next = PIECE_VALUE[WHITE_QUEEN];
+        value += QUEEN_GAIN;
+    }
+    const int result = value - see_exchange(lists, board, colour ^ 1, target, next);
+    return result > 0 ? result : 0;
+}
+
+int see_move(Move move, const Board& board) {
+    const int* squares = board.squares;
+    const Cell from = move_from_cell(move);
+    const Cell to = move_to_cell(move);
+    int mover = squares[from];
+    const int me = colour_of(mover);
+    const int opp = me ^ 1;
+    if (move_is_promotion(move)) mover = move_promotion_piece(move);
+    const int mover_value = PIECE_VALUE[mover];
+
+    AttackerList lists[2];
+    lists[0].count = 0;
+    lists[1].count = 0;
+    add_xray(lists, board, from, to);
+
+    int gain = PIECE_VALUE[squares[to]];
+    if (move_is_promotion(move)) gain += mover_value - PAWN_VALUE;
+    if (move_is_en_passant(move)) {
+        gain += PAWN_VALUE;
+        add_xray(lists, board, to ^ 16, to);
+    }
+
+    collect_attackers(lists[opp], board, opp, to);
+    if (lists[opp].count == 0) return gain;
+    collect_attackers(lists[me], board, me, to);
+    AttackerList& mine = lists[me];
+    for (int i = 0; i < mine.count; ++i) {
+        if (mine.cells[i] != from) continue;
+        for (int j = i + 1; j < mine.count; ++j) mine.cells[j - 1] = mine.cells[j];
+        --mine.count;
+        break;
+    }
+
+    const Cell attacker = take_cheapest(lists[opp]);
+    add_xray(lists, board, attacker, to);
+    if (mover_value == KING_VALUE) return gain - KING_VALUE;
+    int value = PIECE_VALUE[squares[attacker]];
+    int at_stake = mover_value;
+    if (value == PAWN_VALUE && PROMOTION_RANK[to]) {
+        value = PIECE_VALUE[WHITE_QUEEN];
+        at_stake += QUEEN_GAIN;
+    }
+    int result = at_stake - see_exchange(lists, board, me, to, value);
+    if (result < 0) result = 0;
+    return gain - result;
+}
