@@ -20,5 +20,10 @@ int search_node(Board& board, int alpha, int beta, int depth, int height, Move* 
 int search_verify(Board& board, int alpha, int beta, int depth, int height, Move* line,
                   Move hash_move, Move& best_move);
 
+// The draws every node tests: the fifty-move rule (unless the side to move
+// is mated at exactly 100 plies), one earlier occurrence of the position
+// within the reversible stretch, and a recognised dead draw.
+bool search_draw(const Board& board);
+
 // out = move followed by the child line, terminator included.
 void line_prepend(Move* out, const Move* child_line, Move move);
