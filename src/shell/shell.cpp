@@ -10,14 +10,16 @@ FatalHook fatal_hook = nullptr;
 }
 
 void uci_write(const char* format, ...) {
-    char buffer[UCI_WRITE_BUFFER_SIZE];
+    // One byte beyond the formatting buffer holds the newline, so the line
+    // leaves in a single write.
+    char buffer[UCI_WRITE_BUFFER_SIZE + 1];
     va_list args;
     va_start(args, format);
-    int length = vsnprintf(buffer, sizeof buffer - 1, format, args);
+    int length = vsnprintf(buffer, UCI_WRITE_BUFFER_SIZE, format, args);
     va_end(args);
     if (length < 0) return;
     // A longer line is cut rather than written past the buffer.
-    if (length > static_cast<int>(sizeof buffer) - 2) length = sizeof buffer - 2;
+    if (length > UCI_WRITE_BUFFER_SIZE - 1) length = UCI_WRITE_BUFFER_SIZE - 1;
     buffer[length] = '\n';
     fwrite(buffer, 1, static_cast<size_t>(length) + 1, stdout);
 }

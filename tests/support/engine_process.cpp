@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -22,21 +23,43 @@ void close_fd(int& fd) {
     fd = -1;
 }
 
+// Our ends of the pipes must not leak into a second engine started while the
+// first runs: it would hold the first engine's input open past its close.
+bool make_pipe(int fds[2]) {
+    if (pipe(fds) != 0) return false;
+    fcntl(fds[0], F_SETFD, FD_CLOEXEC);
+    fcntl(fds[1], F_SETFD, FD_CLOEXEC);
+    return true;
+}
+
+int left_ms(long deadline) { return static_cast<int>(std::max(0L, deadline - now_ms())); }
+
+// Appends what the descriptor holds; false at end of data or on error.
+bool drain_into(int fd, std::string& text) {
+    char buffer[4096];
+    for (;;) {
+        ssize_t n = read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        text.append(buffer, static_cast<size_t>(n));
+        return true;
+    }
+}
+
 }  // namespace
 
 bool engine_start(EngineProcess& engine, const std::vector<std::string>& args, const char* exe) {
     signal(SIGPIPE, SIG_IGN);
     int in_pipe[2], out_pipe[2], err_pipe[2];
-    if (pipe(in_pipe) != 0 || pipe(out_pipe) != 0 || pipe(err_pipe) != 0) return false;
+    if (!make_pipe(in_pipe) || !make_pipe(out_pipe) || !make_pipe(err_pipe)) return false;
     const char* path = exe != nullptr ? exe : VELMORA_EXE;
     pid_t pid = fork();
     if (pid < 0) return false;
     if (pid == 0) {
+        // dup2 clears close-on-exec on the copies; the originals close at exec.
         dup2(in_pipe[0], 0);
         dup2(out_pipe[1], 1);
         dup2(err_pipe[1], 2);
-        for (int fd : {in_pipe[0], in_pipe[1], out_pipe[0], out_pipe[1], err_pipe[0], err_pipe[1]})
-            close(fd);
         std::vector<char*> argv;
         argv.push_back(const_cast<char*>(path));
         for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
@@ -97,7 +120,7 @@ std::vector<std::string> engine_read_until(EngineProcess& engine, const std::str
     std::vector<std::string> lines;
     long deadline = now_ms() + timeout_ms;
     std::string line;
-    while (engine_read_line(engine, line, static_cast<int>(std::max(0L, deadline - now_ms())))) {
+    while (engine_read_line(engine, line, left_ms(deadline))) {
         lines.push_back(line);
         if (line.compare(0, prefix.size(), prefix) == 0) break;
     }
@@ -167,16 +190,39 @@ EngineRun engine_run(const std::string& input, const std::vector<std::string>& a
     EngineRun run;
     EngineProcess engine;
     if (!engine_start(engine, args)) return run;
-    engine_send_raw(engine, input);
-    engine_close_input(engine);
-    std::string line;
     long deadline = now_ms() + timeout_ms;
-    while (engine_read_line(engine, line, static_cast<int>(std::max(0L, deadline - now_ms()))))
-        run.out.push_back(line);
+    // Input, output and errors move together, so a long conversation cannot
+    // stall with both sides waiting on full pipes.
+    fcntl(engine.to_engine, F_SETFL, fcntl(engine.to_engine, F_GETFL) | O_NONBLOCK);
+    size_t sent = 0;
+    std::string output;
+    bool output_open = true;
+    bool errors_open = true;
+    while (output_open || errors_open) {
+        if (sent == input.size()) engine_close_input(engine);
+        // poll skips negative descriptors: the streams already at their end.
+        pollfd fds[3] = {{output_open ? engine.from_engine : -1, POLLIN, 0},
+                         {errors_open ? engine.error_fd : -1, POLLIN, 0},
+                         {engine.to_engine, POLLOUT, 0}};
+        int ready = poll(fds, 3, left_ms(deadline));
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready <= 0) break;
+        if (fds[0].revents != 0) output_open = drain_into(engine.from_engine, output);
+        if (fds[1].revents != 0) errors_open = drain_into(engine.error_fd, run.err);
+        if (engine.to_engine >= 0 && fds[2].revents != 0) {
+            ssize_t n = write(engine.to_engine, input.data() + sent, input.size() - sent);
+            if (n > 0) sent += static_cast<size_t>(n);
+            // The engine has stopped reading (it quit or died): the rest is moot.
+            else if (n < 0 && errno != EAGAIN && errno != EINTR) sent = input.size();
+        }
+    }
+    engine_close_input(engine);
+    size_t start = 0;
+    for (size_t newline; (newline = output.find('\n', start)) != std::string::npos; start = newline + 1)
+        run.out.push_back(output.substr(start, newline - start));
     // A partial last line (no newline) is still output.
-    if (!engine.pending.empty()) run.out.push_back(engine.pending);
-    run.status = engine_wait(engine, static_cast<int>(std::max(1000L, deadline - now_ms())));
-    run.err = engine_read_stderr(engine);
+    if (start < output.size()) run.out.push_back(output.substr(start));
+    run.status = engine_wait(engine, std::max(1000, left_ms(deadline)));
     engine_stop(engine);
     return run;
 }

@@ -1,0 +1,112 @@
+#include "uci/uci.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "shell/shell.h"
+#include "uci/options.h"
+
+UciState uci_state = {};
+
+namespace {
+
+// The outer command may still be using its line while a nested one is read
+// during its search, so each level has its own buffer.
+char idle_line[LINE_BUFFER_SIZE];
+char nested_line[LINE_BUFFER_SIZE];
+
+bool starts_with(const char* line, const char* prefix) {
+    return strncmp(line, prefix, strlen(prefix)) == 0;
+}
+
+bool busy() { return uci_state.searching || uci_state.bestmove_held; }
+
+void on_go(char* line) {
+    if (busy()) return;
+    engine_init_once();
+    (void)line;  // FIXME parse_go(line) once the search lands.
+}
+
+void on_isready() {
+    if (!busy()) engine_init_once();
+    uci_write("readyok");
+}
+
+void on_ponderhit() {
+    // FIXME the search's ignore_limits and report_bestmove join here.
+    if (uci_state.searching) {
+        uci_state.hold_bestmove = false;
+    } else if (uci_state.bestmove_held) {
+        uci_state.bestmove_held = false;
+    }
+}
+
+void on_position(char* line) {
+    if (busy()) return;
+    engine_init_once();
+    (void)line;  // FIXME uci_position(line) once the FEN reader lands.
+}
+
+void on_stop() {
+    // FIXME the search's stop_received and report_bestmove join here.
+    if (uci_state.searching) {
+        uci_state.hold_bestmove = false;
+    } else if (uci_state.bestmove_held) {
+        uci_state.bestmove_held = false;
+    }
+}
+
+void on_uci() {
+    uci_write("id name Velmora 0.93");
+    uci_write("id author Kestrin");
+    options_print();
+    uci_write("uciok");
+}
+
+void on_ucinewgame() {
+    if (busy() || !uci_state.initialised) return;
+    // FIXME tt_clear() once the transposition table lands.
+}
+
+}  // namespace
+
+int hash_megabytes() {
+    int megabytes = option_int("Hash");
+    if (megabytes < 1) return 1;
+    if (megabytes > 1024) return 1024;
+    return megabytes;
+}
+
+void engine_init_once() {
+    if (uci_state.initialised) return;
+    uci_state.initialised = true;
+    // FIXME in this order as they land: tt_allocate(hash_megabytes()),
+    // pawn_table_init(), material_table_init(), pst_init(), mobility_init().
+}
+
+void uci_handle_line(char* line) {
+    // Prefix keywords include their blank; the others must be the whole line.
+    if (starts_with(line, "debug ")) return;
+    if (starts_with(line, "go ")) return on_go(line);
+    if (strcmp(line, "isready") == 0) return on_isready();
+    if (strcmp(line, "ponderhit") == 0) return on_ponderhit();
+    if (starts_with(line, "position ")) return on_position(line);
+    if (strcmp(line, "quit") == 0) exit(0);
+    if (starts_with(line, "setoption ")) {
+        if (!busy()) uci_setoption(line);
+        return;
+    }
+    if (strcmp(line, "stop") == 0) return on_stop();
+    if (strcmp(line, "uci") == 0) return on_uci();
+    if (strcmp(line, "ucinewgame") == 0) return on_ucinewgame();
+}
+
+void uci_read_command() {
+    char* line = uci_state.searching ? nested_line : idle_line;
+    if (!my_file_read_line(stdin, line, LINE_BUFFER_SIZE)) exit(0);
+    uci_handle_line(line);
+}
+
+void uci_loop() {
+    for (;;) uci_read_command();
+}

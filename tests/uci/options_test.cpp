@@ -1,0 +1,126 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "uci/options.h"
+#include "uci/uci.h"
+
+namespace {
+
+// uci_setoption cuts its line in place, as it does with the command buffer.
+void setoption(const char* text) {
+    std::string line = text;
+    uci_setoption(line.data());
+}
+
+class Options : public ::testing::Test {
+protected:
+    void SetUp() override { options_load_defaults(); }
+};
+
+}  // namespace
+
+TEST_F(Options, DefaultsAreLoadedAsPrivateCopies) {
+    EXPECT_STREQ(option_get("Hash"), "100");
+    EXPECT_STREQ(option_get("Ponder"), "false");
+    EXPECT_STREQ(option_get("SingleReply Extension"), "true");
+    EXPECT_NE(option_get("Hash"), option_find("Hash")->default_value);
+}
+
+TEST_F(Options, FindMatchesWholeNamesInAnyCase) {
+    struct Case { const char* name; const char* found; };
+    const Case CASES[] = {
+        {"Hash", "Hash"},
+        {"hash", "Hash"},
+        {"HASH", "Hash"},
+        {"singlereply extension", "SingleReply Extension"},
+        {"Has", nullptr},
+        {"Hash ", nullptr},
+        {"HashX", nullptr},
+        {"SingleReply", nullptr},
+        {"", nullptr},
+    };
+    for (const Case& c : CASES) {
+        SCOPED_TRACE(c.name);
+        const EngineOption* option = option_find(c.name);
+        if (c.found == nullptr) {
+            EXPECT_EQ(option, nullptr);
+        } else {
+            ASSERT_NE(option, nullptr);
+            EXPECT_STREQ(option->name, c.found);
+        }
+    }
+}
+
+TEST_F(Options, IntReadsTheLeadingNumber) {
+    struct Case { const char* value; int expected; };
+    const Case CASES[] = {
+        {"100", 100},  {"  32", 32},   {"+7", 7},          {"-5", -5},
+        {"64MB", 64},  {"abc", 0},     {"", 0},            {"12 34", 12},
+        {"99999999999999999999", 2147483647}, {"-99999999999999999999", -2147483647 - 1},
+    };
+    for (const Case& c : CASES) {
+        SCOPED_TRACE(c.value);
+        setoption((std::string("setoption name Hash value ") + c.value).c_str());
+        EXPECT_EQ(option_int("Hash"), c.expected);
+    }
+}
+
+TEST_F(Options, BoolIsTrueOnlyForTrueYesOrOne) {
+    struct Case { const char* value; bool expected; };
+    const Case CASES[] = {
+        {"true", true},   {"TRUE", true}, {"Yes", true},   {"1", true},
+        {"false", false}, {"no", false},  {"0", false},    {"", false},
+        {"on", false},    {"true ", false}, {"10", false}, {"truely", false},
+    };
+    for (const Case& c : CASES) {
+        SCOPED_TRACE(c.value);
+        setoption((std::string("setoption name Ponder value ") + c.value).c_str());
+        EXPECT_EQ(option_bool("Ponder"), c.expected);
+    }
+}
+
+TEST_F(Options, SetoptionParsesNameAndValue) {
+    struct Case { const char* line; const char* option; const char* value; };
+    const Case CASES[] = {
+        {"setoption name hash value 32", "Hash", "32"},
+        {"setoption name Hash value 2048", "Hash", "2048"},
+        {"setoption name SingleReply Extension value false", "SingleReply Extension", "false"},
+        {"setoption name Ponder value two words", "Ponder", "two words"},
+        {"setoption name Hash value ", "Hash", ""},
+        {"setoption  name Hash value 7", "Hash", "7"},
+        // Ignored: each leaves the defaults.
+        {"setoption name Hash", "Hash", "100"},
+        {"setoption name Hash value", "Hash", "100"},
+        {"setoption value 5 name Hash", "Hash", "100"},
+        {"setoption name NoSuchOption value 1", "Hash", "100"},
+        {"setoption name  Hash value 9", "Hash", "100"},
+        {"setoption name value 9", "Hash", "100"},
+        {"setoption Hash 9", "Hash", "100"},
+    };
+    for (const Case& c : CASES) {
+        SCOPED_TRACE(c.line);
+        options_load_defaults();
+        setoption(c.line);
+        EXPECT_STREQ(option_get(c.option), c.value);
+    }
+}
+
+TEST_F(Options, HashIsBroughtIntoTheTableRange) {
+    struct Case { const char* value; int megabytes; };
+    const Case CASES[] = {
+        {"100", 100}, {"1", 1}, {"1024", 1024}, {"1025", 1024}, {"2048", 1024},
+        {"0", 1},     {"-3", 1}, {"abc", 1},    {"", 1},        {"99999999999", 1024},
+    };
+    for (const Case& c : CASES) {
+        SCOPED_TRACE(c.value);
+        setoption((std::string("setoption name Hash value ") + c.value).c_str());
+        EXPECT_EQ(hash_megabytes(), c.megabytes);
+        EXPECT_STREQ(option_get("Hash"), c.value);
+    }
+}
+
+TEST(OptionsDeath, UnknownNameIsFatal) {
+    EXPECT_EXIT(option_get("Contempt"), ::testing::ExitedWithCode(1),
+                "^option_get\\(\\): error in option \"Contempt\"\n$");
+}

@@ -1,0 +1,139 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/engine_process.h"
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+const std::string BANNER = "Velmora 0.93 UCI based on Brantle 2.0";
+
+const Lines UCI_REPLY = {
+    "id name Velmora 0.93",
+    "id author Kestrin",
+    "option name Hash type spin default 100 min 1 max 1024",
+    "option name Ponder type check default false",
+    "option name SingleReply Extension type check default true",
+    "uciok",
+};
+
+Lines concat(std::initializer_list<Lines> parts) {
+    Lines all;
+    for (const Lines& part : parts) all.insert(all.end(), part.begin(), part.end());
+    return all;
+}
+
+}  // namespace
+
+TEST(Protocol, BannerIsPrintedBeforeAnyInputIsRead) {
+    EngineProcess engine;
+    ASSERT_TRUE(engine_start(engine));
+    std::string line;
+    ASSERT_TRUE(engine_read_line(engine, line, 5000));
+    EXPECT_EQ(line, BANNER);
+    EXPECT_TRUE(engine_silent_for(engine, 100));
+    engine_send(engine, "quit");
+    EXPECT_EQ(engine_wait(engine), 0);
+    engine_stop(engine);
+}
+
+struct ConversationCase {
+    const char* what;
+    std::string input;
+    Lines output;  // after the banner
+};
+
+TEST(Protocol, Conversations) {
+    const Lines HASH_2048 = {
+        "id name Velmora 0.93",
+        "id author Kestrin",
+        "option name Hash type spin default 2048 min 1 max 1024",
+        "option name Ponder type check default false",
+        "option name SingleReply Extension type check default true",
+        "uciok",
+    };
+    const Lines SETTINGS_CHANGED = {
+        "id name Velmora 0.93",
+        "id author Kestrin",
+        "option name Hash type spin default 32 min 1 max 1024",
+        "option name Ponder type check default TRUE",
+        "option name SingleReply Extension type check default false",
+        "uciok",
+    };
+    const Lines EMPTY_HASH = {
+        "id name Velmora 0.93",
+        "id author Kestrin",
+        "option name Hash type spin default  min 1 max 1024",
+        "option name Ponder type check default false",
+        "option name SingleReply Extension type check default true",
+        "uciok",
+    };
+    const ConversationCase CASES[] = {
+        {"uci", "uci\n", UCI_REPLY},
+        {"isready", "isready\n", {"readyok"}},
+        {"uci twice, then isready", "uci\nuci\nisready\n", concat({UCI_REPLY, UCI_REPLY, {"readyok"}})},
+        {"quit ends at once", "quit\nuci\n", {}},
+        {"last line without newline", "isready", {"readyok"}},
+        {"CRLF line ends", "uci\r\nisready\r\nquit\r\nuci\r\n", concat({UCI_REPLY, {"readyok"}})},
+        {"out-of-range Hash is stored and listed", "setoption name Hash value 2048\nuci\n", HASH_2048},
+        {"option names match in any case, blanks belong to the name",
+         "setoption name hash value 32\nsetoption name Ponder value TRUE\n"
+         "setoption name SingleReply Extension value false\nuci\n",
+         SETTINGS_CHANGED},
+        {"setoption without value, unknown name, wrong order or no blank: ignored",
+         "setoption name Hash\nsetoption name NoSuchOption value 1\n"
+         "setoption value 5 name Hash\nsetoption name value 7\nsetoption\nuci\n",
+         UCI_REPLY},
+        {"an empty value is stored", "setoption name Hash value \nuci\n", EMPTY_HASH},
+        {"Hash out of range or not a number still gives a table",
+         "setoption name Hash value 0\nisready\n", {"readyok"}},
+        {"Hash as text", "setoption name Hash value lots\nisready\n", {"readyok"}},
+        {"Hash negative", "setoption name Hash value -64\nisready\n", {"readyok"}},
+        {"ignored lines",
+         "go\nposition\nisready \n isready\nISREADY\ndebug on\ndebug\nucinewgame\n"
+         "stop\nponderhit\nuci \nucinewgame \nquit \nhello world\n\n \n",
+         {}},
+        {"ucinewgame after the tables exist", "isready\nucinewgame\nisready\n", {"readyok", "readyok"}},
+    };
+    for (const ConversationCase& c : CASES) {
+        SCOPED_TRACE(c.what);
+        EngineRun run = engine_run(c.input);
+        EXPECT_EQ(run.out, concat({{BANNER}, c.output}));
+        EXPECT_EQ(run.err, "");
+        EXPECT_EQ(run.status, 0);
+    }
+}
+
+TEST(Protocol, InteractiveConversationAnswersEachLineAsItArrives) {
+    EngineProcess engine;
+    ASSERT_TRUE(engine_start(engine));
+    EXPECT_EQ(engine_read_until(engine, BANNER), Lines{BANNER});
+    engine_send(engine, "uci");
+    EXPECT_EQ(engine_read_until(engine, "uciok"), UCI_REPLY);
+    engine_send(engine, "setoption name Hash value 1");
+    engine_send(engine, "stop");
+    EXPECT_TRUE(engine_silent_for(engine, 200));
+    engine_send(engine, "isready");
+    EXPECT_EQ(engine_read_until(engine, "readyok"), Lines{"readyok"});
+    engine_close_input(engine);
+    EXPECT_EQ(engine_wait(engine), 0);
+    EXPECT_EQ(engine_read_stderr(engine), "");
+    engine_stop(engine);
+}
+
+TEST(Protocol, LongLineIsReadInPiecesAndIgnored) {
+    // 70000 characters arrive as two lines of garbage, neither answered.
+    EngineRun run = engine_run(std::string(70000, 'x') + "\nisready\n");
+    EXPECT_EQ(run.out, (Lines{BANNER, "readyok"}));
+    EXPECT_EQ(run.status, 0);
+}
+
+TEST(Protocol, UnknownSubcommandIsRefused) {
+    EngineRun run = engine_run("", {"nosuchcommand"});
+    EXPECT_EQ(run.out, Lines{BANNER});
+    EXPECT_EQ(run.err, "velmora: unknown command \"nosuchcommand\"\n");
+    EXPECT_EQ(run.status, 1);
+}
