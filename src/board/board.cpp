@@ -11,3 +11,10 @@ void board_wipe(Board& board) {
     board.ep_square = 0;
     board.reversible_plies = 0;
 }
+
+void board_history_trim(Board& board) {
+    if (board.history_size <= HISTORY_TRIM_AT) return;
+    const int first = board.history_size - HISTORY_KEEP;
+    for (int i = 0; i < HISTORY_KEEP; ++i) board.key_history[i] = board.key_history[first + i];
+    board.history_size = HISTORY_KEEP;
+}

@@ -6,6 +6,12 @@
 #include "board/cells.h"
 
 constexpr int KEY_HISTORY_SIZE = 4096;
+// The repetition scan looks back at most 100 plies, so a board keeps at most
+// this many earlier keys from a long clock or move list ...
+constexpr int HISTORY_KEEP = 1024;
+// ... and a move list slides its history down past this size, which leaves
+// room above for the deepest search path.
+constexpr int HISTORY_TRIM_AT = 3072;
 
 struct Board {
     int squares[256];
@@ -32,6 +38,10 @@ struct Board {
 
 // The position of the last "position" command; the search works on a copy.
 extern Board global_board;
+
+// Keeps only the newest HISTORY_KEEP keys once history_size passes
+// HISTORY_TRIM_AT.
+void board_history_trim(Board& board);
 
 // Every cell EDGE, the 64 playing cells empty, no side, rights, ep or clock.
 void board_wipe(Board& board);

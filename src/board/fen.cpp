@@ -1,0 +1,251 @@
+#include "board/fen.h"
+
+#include <cstring>
+
+#include "board/keys.h"
+#include "board/makemove.h"
+#include "board/move.h"
+#include "eval/pst.h"
+#include "rules/attack.h"
+#include "shell/shell.h"
+
+const char* const START_FEN = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
+
+namespace {
+
+[[noreturn]] void bad_fen(int position) { exit_fatal("board_from_fen(): bad FEN (pos=%d)\n", position); }
+[[noreturn]] void illegal_position() { exit_fatal("board_init_list(): illegal position\n"); }
+
+// A clock beyond this is read as this: every value from 101 on means the
+// same (a draw), and the bound leaves room to count plies without overflow.
+constexpr int CLOCK_LIMIT = 999999999;
+
+int letter_kind(char c) {
+    const char* found = c ? std::strchr(PIECE_LETTERS, c) : nullptr;
+    return found ? static_cast<int>(found - PIECE_LETTERS) : -1;
+}
+
+void grant_right(Board& board, int right, Cell king_cell, int king, Cell rook_cell, int rook) {
+    if (board.squares[king_cell] == king && board.squares[rook_cell] == rook) board.castling |= right;
+}
+
+}  // namespace
+
+void board_from_fen(Board& board, const char* text) {
+    int i = 0;
+    board_wipe(board);
+
+    for (int rank = 11; rank >= 4; --rank) {
+        int file = 4;
+        while (file <= 11) {
+            const char c = text[i];
+            if (c >= '1' && c <= '8') {
+                if (file + (c - '0') > 12) bad_fen(i);
+                file += c - '0';
+            } else {
+                const int kind = letter_kind(c);
+                if (kind < 0) bad_fen(i);
+                board.squares[16 * rank + file++] = PIECE_CODE_OF_KIND[kind];
+            }
+            ++i;
+        }
+        if (rank > 4) {
+            if (text[i] != '/') bad_fen(i);
+            ++i;
+        }
+    }
+    if (text[i] != ' ') bad_fen(i);
+    ++i;
+
+    if (text[i] == 'w') board.side_to_move = WHITE;
+    else if (text[i] == 'b') board.side_to_move = BLACK;
+    else bad_fen(i);
+    ++i;
+    if (text[i] != ' ') bad_fen(i);
+    ++i;
+
+    if (text[i] == '-') {
+        ++i;
+    } else {
+        if (text[i] == 'K') { grant_right(board, 1, E1, WHITE_KING, H1, WHITE_ROOK); ++i; }
+        if (text[i] == 'Q') { grant_right(board, 2, E1, WHITE_KING, A1, WHITE_ROOK); ++i; }
+        if (text[i] == 'k') { grant_right(board, 4, E8, BLACK_KING, H8, BLACK_ROOK); ++i; }
+        if (text[i] == 'q') { grant_right(board, 8, E8, BLACK_KING, A8, BLACK_ROOK); ++i; }
+    }
+    if (text[i] != ' ') bad_fen(i);
+    ++i;
+
+    if (text[i] == '-') {
+        ++i;
+    } else {
+        if (text[i] < 'a' || text[i] > 'h') bad_fen(i);
+        const int file = text[i] - 'a' + 4;
+        ++i;
+        const char rank_digit = board.side_to_move == WHITE ? '6' : '3';
+        if (text[i] != rank_digit) bad_fen(i);
+        ++i;
+        const Cell candidate = 16 * (rank_digit - '1' + 4) + file;
+        const Cell passed = candidate ^ 16;
+        const int own_pawn = PAWN_CODE[board.side_to_move];
+        if (board.squares[candidate] == 0 && board.squares[passed] == PAWN_CODE[board.side_to_move ^ 1] &&
+            (board.squares[passed - 1] == own_pawn || board.squares[passed + 1] == own_pawn))
+            board.ep_square = candidate;
+    }
+
+    if (text[i] == ' ' && text[i + 1] >= '0' && text[i + 1] <= '9') {
+        ++i;
+        int clock = 0;
+        for (; text[i] >= '0' && text[i] <= '9'; ++i) {
+            clock = 10 * clock + (text[i] - '0');
+            if (clock > CLOCK_LIMIT) clock = CLOCK_LIMIT;
+        }
+        board.reversible_plies = clock;
+    }
+
+    board_init_list(board);
+}
+
+void board_init_list(Board& board) {
+    for (int& index : board.list_index) index = -1;
+    board.total_count = 0;
+    for (int& count : board.kind_count) count = 0;
+
+    for (int colour = WHITE; colour <= BLACK; ++colour) {
+        int* pieces = board.piece_list[colour];
+        int count = 0;
+        for (Square64 s = 0; s < 64; ++s) {
+            const Cell cell = SQUARE64_TO_CELL[s];
+            const int code = board.squares[cell];
+            if (code == 0) continue;
+            if (KIND_INDEX[code] < 0) illegal_position();
+            if (!piece_is_colour(code, colour) || piece_is_pawn(code)) continue;
+            if (count == 16) illegal_position();
+            pieces[count] = cell;
+            board.list_index[cell] = count++;
+            ++board.total_count;
+            ++board.kind_count[KIND_INDEX[code]];
+        }
+        if (board.kind_count[KIND_INDEX[WHITE_KING] + colour] != 1) illegal_position();
+        pieces[count] = 0;
+        board.piece_count[colour] = count;
+
+        // Stable insertion sort by piece type, highest first.
+        for (int i = 1; i < count; ++i) {
+            const Cell cell = pieces[i];
+            const int type = PIECE_TYPE[board.squares[cell]];
+            int j = i;
+            for (; j > 0 && PIECE_TYPE[board.squares[pieces[j - 1]]] < type; --j) pieces[j] = pieces[j - 1];
+            pieces[j] = cell;
+        }
+        for (int i = 0; i < count; ++i) board.list_index[pieces[i]] = i;
+
+        for (int& mask : board.pawn_files[colour]) mask = 0;
+        int* pawns = board.pawn_list[colour];
+        int pawn_count = 0;
+        for (Square64 s = 0; s < 64; ++s) {
+            const Cell cell = SQUARE64_TO_CELL[s];
+            if (board.squares[cell] != PAWN_CODE[colour]) continue;
+            if (pawn_count == 8 || PROMOTION_RANK[cell]) illegal_position();
+            pawns[pawn_count] = cell;
+            board.list_index[cell] = pawn_count++;
+            ++board.total_count;
+            ++board.kind_count[KIND_INDEX[PAWN_CODE[colour]]];
+            board.pawn_files[colour][cell_file(cell)] |= RANK_BIT[cell_rank(cell) ^ RANK_FLIP[colour]];
+        }
+        pawns[pawn_count] = 0;
+        board.pawn_count[colour] = pawn_count;
+        if (count + pawn_count > 16) illegal_position();
+    }
+
+    board.pst_opening = 0;
+    board.pst_endgame = 0;
+    for (int colour = WHITE; colour <= BLACK; ++colour) {
+        for (const int* lists[2] = {board.piece_list[colour], board.pawn_list[colour]}; const int* list : lists)
+            for (; *list; ++list) {
+                const PstPair pair = piece_square_table[KIND_INDEX[board.squares[*list]]][CELL_TO_SQUARE64[*list]];
+                board.pst_opening += pair.opening;
+                board.pst_endgame += pair.endgame;
+            }
+    }
+
+    // The earlier positions of the reversible stretch are unknown and count as
+    // keys that match nothing. The repetition scan never looks back further
+    // than 100 plies (beyond that the position is drawn), so a longer clock
+    // keeps only the newest HISTORY_KEEP entries.
+    board.history_size = board.reversible_plies < HISTORY_KEEP ? board.reversible_plies : HISTORY_KEEP;
+    for (int i = 0; i < board.history_size; ++i) board.key_history[i] = 0;
+
+    board.key = key_compute(board);
+    board.pawn_key = pawn_key_compute(board);
+    board.material_key = material_key_compute(board);
+
+    if (!board_legal(board)) illegal_position();
+}
+
+bool board_legal(const Board& board) {
+    const int mover = board.side_to_move;
+    return !is_attacked(board, board.piece_list[mover ^ 1][0], mover);
+}
+
+namespace {
+
+inline bool is_blank(char c) { return c == ' '; }
+
+// Until the legal move list serves here: the man on the origin belongs to the
+// side to move, the target holds no friend and no king, promotion flags go
+// exactly with pawns reaching the last rank, and the mover's king is safe
+// afterwards. Enough that playing the move cannot corrupt the board.
+bool position_move_legal(Board& board, Move move) {
+    const Cell from = SQUARE64_TO_CELL[move_from(move)];
+    const Cell to = SQUARE64_TO_CELL[move_to(move)];
+    const int mover = board.side_to_move;
+    const int man = board.squares[from];
+    const int target = board.squares[to];
+    if (man == 0 || !piece_is_colour(man, mover)) return false;
+    if (target != 0 && (piece_is_colour(target, mover) || (target & KING_BIT))) return false;
+    if (move_is_promotion(move) != (piece_is_pawn(man) && PROMOTION_RANK[to] != 0)) return false;
+    if (move_is_en_passant(move) && board.squares[to ^ 16] != pawn_code_of(mover ^ 1)) return false;
+    if (move_is_castle(move)) {
+        const int right = (to > from ? 1 : 2) << (2 * mover);
+        if ((board.castling & right) == 0) return false;
+    }
+    UndoRecord undo;
+    move_make(board, move, undo);
+    const bool legal = board_legal(board);
+    move_unmake(board, move, undo);
+    return legal;
+}
+
+// Plays the move texts of a "moves" list; the first text that is not a legal
+// move ends the list and the rest of the line is ignored.
+void play_move_list(Board& board, const char* text) {
+    for (;;) {
+        while (is_blank(*text)) ++text;
+        int length = 0;
+        while (text[length] != '\0' && !is_blank(text[length])) ++length;
+        if (length < 4 || length > 5) return;
+        char move_text[6] = {};
+        std::memcpy(move_text, text, length);
+        text += length;
+
+        const Move move = move_from_text(move_text, board);
+        if (move == MOVE_NONE || !position_move_legal(board, move)) return;
+        UndoRecord undo;
+        move_make(board, move, undo);
+        board_history_trim(board);
+    }
+}
+
+}  // namespace
+
+void uci_position(char* line) {
+    char* fen = std::strstr(line, "fen ");
+    char* moves = std::strstr(line, "moves ");
+    if (fen != nullptr) {
+        if (moves != nullptr && moves > line) moves[-1] = '\0';
+        board_from_fen(global_board, fen + 4);
+    } else {
+        board_from_fen(global_board, START_FEN);
+    }
+    if (moves != nullptr) play_move_list(global_board, moves + 6);
+}

@@ -1,0 +1,47 @@
+#include "board/keys.h"
+
+uint64_t castle_keys[16];
+
+uint64_t castle_key(int castling) {
+    uint64_t key = 0;
+    for (int bit = 0; bit < 4; ++bit)
+        if (castling & (1 << bit)) key ^= random_keys[768 + bit];
+    return key;
+}
+
+void castle_keys_init() {
+    for (int i = 0; i < 16; ++i) castle_keys[i] = castle_key(i);
+}
+
+namespace {
+
+uint64_t list_key(const Board& board, const int* list) {
+    uint64_t key = 0;
+    for (; *list; ++list) key ^= piece_key(KIND_INDEX[board.squares[*list]], CELL_TO_SQUARE64[*list]);
+    return key;
+}
+
+}  // namespace
+
+uint64_t key_compute(const Board& board) {
+    uint64_t key = 0;
+    for (int colour = WHITE; colour <= BLACK; ++colour) {
+        key ^= list_key(board, board.piece_list[colour]);
+        key ^= list_key(board, board.pawn_list[colour]);
+    }
+    key ^= castle_key(board.castling);
+    if (board.ep_square != 0) key ^= ep_key(board.ep_square);
+    if (board.side_to_move == BLACK) key ^= SIDE_KEY;
+    return key;
+}
+
+uint64_t pawn_key_compute(const Board& board) {
+    return list_key(board, board.pawn_list[WHITE]) ^ list_key(board, board.pawn_list[BLACK]);
+}
+
+uint64_t material_key_compute(const Board& board) {
+    uint64_t key = 0;
+    for (int kind = 0; kind < 12; ++kind)
+        for (int n = 0; n < board.kind_count[kind]; ++n) key ^= material_term(kind, n);
+    return key;
+}
