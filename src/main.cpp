@@ -2,7 +2,11 @@
 #include <cstring>
 
 #include "board/cells.h"
+#include "board/fen.h"
+#include "board/keys.h"
+#include "board/makemove.h"
 #include "rules/attack.h"
+#include "search/tt.h"
 #include "uci/options.h"
 #include "uci/uci.h"
 
@@ -20,15 +24,17 @@ int main(int argc, char** argv) {
     piece_value_init();
     distance_table_init();
     attack_tables_init();
-    // FIXME castle_mask_init(), castle_keys_init() once they land.
+    castle_mask_init();
+    castle_keys_init();
 
     if (argc > 1) {
         fprintf(stderr, "velmora: unknown command \"%s\"\n", argv[1]);
         return 1;
     }
 
-    // FIXME tt_init() once the transposition table lands.
+    tt_init();
     uci_state = {};
-    // FIXME search_reset() and board_from_fen(global_board, START_FEN) once they land.
+    // FIXME search_reset() once it lands.
+    board_from_fen(global_board, START_FEN);
     uci_loop();
 }

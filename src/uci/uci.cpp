@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "search/tt.h"
 #include "shell/shell.h"
 #include "uci/options.h"
 
@@ -65,7 +66,7 @@ void on_uci() {
 
 void on_ucinewgame() {
     if (busy() || !uci_state.initialised) return;
-    // FIXME tt_clear() once the transposition table lands.
+    tt_clear();
 }
 
 }  // namespace
@@ -80,8 +81,9 @@ int hash_megabytes() {
 void engine_init_once() {
     if (uci_state.initialised) return;
     uci_state.initialised = true;
-    // FIXME in this order as they land: tt_allocate(hash_megabytes()),
-    // pawn_table_init(), material_table_init(), pst_init(), mobility_init().
+    tt_allocate(hash_megabytes());
+    // FIXME in this order as they land: pawn_table_init(), material_table_init(),
+    // pst_init(), mobility_init().
 }
 
 void uci_handle_line(char* line) {
