@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "board/fen.h"
+#include "eval/pst.h"
 #include "search/tt.h"
 #include "shell/shell.h"
 #include "uci/options.h"
@@ -45,7 +47,7 @@ void on_ponderhit() {
 void on_position(char* line) {
     if (busy()) return;
     engine_init_once();
-    (void)line;  // FIXME uci_position(line) once the FEN reader lands.
+    uci_position(line);
 }
 
 void on_stop() {
@@ -82,8 +84,9 @@ void engine_init_once() {
     if (uci_state.initialised) return;
     uci_state.initialised = true;
     tt_allocate(hash_megabytes());
-    // FIXME in this order as they land: pawn_table_init(), material_table_init(),
-    // pst_init(), mobility_init().
+    // FIXME pawn_table_init() and material_table_init() join here once they land.
+    pst_init();
+    // FIXME mobility_init() joins here once it lands.
 }
 
 void uci_handle_line(char* line) {

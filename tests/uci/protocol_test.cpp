@@ -96,6 +96,10 @@ TEST(Protocol, Conversations) {
          "go\nposition\nisready \n isready\nISREADY\ndebug on\ndebug\nucinewgame\n"
          "stop\nponderhit\nuci \nucinewgame \nquit \nhello world\n\n \n",
          {}},
+        {"position commands answer nothing",
+         "position startpos\nposition startpos moves e2e4 e7e5\n"
+         "position fen 4k3/8/8/8/8/8/8/4K2R w K - 0 1\nisready\n",
+         {"readyok"}},
         {"ucinewgame after the tables exist", "isready\nucinewgame\nisready\n", {"readyok", "readyok"}},
     };
     for (const ConversationCase& c : CASES) {
@@ -136,4 +140,21 @@ TEST(Protocol, UnknownSubcommandIsRefused) {
     EXPECT_EQ(run.out, Lines{BANNER});
     EXPECT_EQ(run.err, "velmora: unknown command \"nosuchcommand\"\n");
     EXPECT_EQ(run.status, 1);
+}
+
+TEST(Protocol, FatalErrorsPrintTheirMessageAndExitWithStatusOne) {
+    struct FatalCase { std::string input; Lines output; const char* err; };
+    const FatalCase CASES[] = {
+        {"position fen 8/8/8\n", {}, "board_from_fen(): bad FEN (pos=5)\n"},
+        {"isready\nposition fen 8/8/8\nisready\n", {"readyok"}, "board_from_fen(): bad FEN (pos=5)\n"},
+        {"position fen 4kQ2/8/8/8/8/8/8/4K3 w - - 0 1\nisready\n", {},
+         "board_init_list(): illegal position\n"},
+    };
+    for (const FatalCase& c : CASES) {
+        SCOPED_TRACE(c.input);
+        EngineRun run = engine_run(c.input);
+        EXPECT_EQ(run.out, concat({{BANNER}, c.output}));
+        EXPECT_EQ(run.err, c.err);
+        EXPECT_EQ(run.status, 1);
+    }
 }
