@@ -1,0 +1,241 @@
+#include "eval/eval.h"
+
+#include "eval/endgame.h"
+#include "eval/king_passers.h"
+#include "search/values.h"
+
+int mobility_target[2][256];
+
+namespace {
+
+// The cell of file 'a'..'h' and rank 1..8.
+constexpr Cell at(char file, int rank) { return ((rank + 3) << 4) | (file - 'a' + 4); }
+
+// Mobility and seventh-rank terms of both colours, kept apart for the trace.
+void piece_terms(const Board& board, const PawnEval& pawns, ScorePair& mobility, ScorePair& seventh) {
+    for (int c = WHITE; c <= BLACK; ++c) {
+        const int opp = c ^ 1;
+        const int sign = c == WHITE ? 1 : -1;
+        const int* target = mobility_target[c];
+        // The bonus needs pawns to eat on the seventh or a king shut in on the eighth.
+        const bool seventh_open = (pawns.flags[opp] & PAWN_FLAG_SECOND_RANK) ||
+                                  (cell_rank(board.piece_list[opp][0]) ^ RANK_FLIP[c]) == 11;
+        for (const int* p = board.piece_list[c] + 1; *p; ++p) {
+            const Cell x = *p;
+            const int code = board.squares[x];
+            int count = 0;
+            if (code & KNIGHT_BIT) {
+                for (const int* d = knight_directions; *d; ++d) count += target[board.squares[x + *d]];
+                mobility.opening += sign * 4 * (count - 4);
+                mobility.endgame += sign * 4 * (count - 4);
+                continue;
+            }
+            const int* directions = (code & DIAGONAL_BIT) ? ((code & STRAIGHT_BIT) ? queen_directions : bishop_directions)
+                                                          : rook_directions;
+            for (const int* d = directions; *d; ++d) {
+                Cell y = x + *d;
+                for (; board.squares[y] == 0; y += *d) ++count;
+                count += target[board.squares[y]];
+            }
+            const bool on_seventh = (cell_rank(x) ^ RANK_FLIP[c]) == 10;
+            switch (PIECE_TYPE[code]) {
+            case BISHOP_TYPE:
+                mobility.opening += sign * 5 * (count - 6);
+                mobility.endgame += sign * 5 * (count - 6);
+                break;
+            case ROOK_TYPE:
+                mobility.opening += sign * 2 * (count - 7);
+                mobility.endgame += sign * 4 * (count - 7);
+                if (on_seventh && seventh_open) {
+                    seventh.opening += sign * 20;
+                    seventh.endgame += sign * 40;
+                }
+                break;
+            default:
+                mobility.opening += sign * (count - 13);
+                mobility.endgame += sign * 2 * (count - 13);
+                if (on_seventh && seventh_open) {
+                    seventh.opening += sign * 10;
+                    seventh.endgame += sign * 20;
+                }
+                break;
+            }
+        }
+    }
+}
+
+int blend(int opening, int endgame, int phase) { return (endgame * phase + opening * (256 - phase)) / 256; }
+
+template <bool TRACED>
+int evaluate(const Board& board, int alpha, int beta, EvalTrace* trace) {
+    const MaterialEval material = material_probe(board);
+    int opening = material.opening + board.pst_opening;
+    int endgame = material.endgame + board.pst_endgame;
+    const PawnEval pawns = pawn_probe(board);
+    opening += pawns.opening;
+    endgame += pawns.endgame;
+    if constexpr (TRACED) {
+        *trace = EvalTrace{};
+        trace->material_record = material;
+        trace->pawn_record = pawns;
+        trace->material = {material.opening, material.endgame};
+        trace->pst = {board.pst_opening, board.pst_endgame};
+        trace->pawns = {pawns.opening, pawns.endgame};
+    }
+
+    const DrawFlags draw = eval_draw_flags(board, material, pawns);
+    if constexpr (TRACED) {
+        trace->cannot_win[WHITE] = draw.cannot_win[WHITE];
+        trace->cannot_win[BLACK] = draw.cannot_win[BLACK];
+    }
+    if (draw.cannot_win[WHITE] && draw.cannot_win[BLACK]) {
+        if constexpr (TRACED) {
+            trace->exit = EVAL_EXIT_BOTH_CANNOT_WIN;
+            trace->total = {opening, endgame};
+        }
+        return 0;
+    }
+
+    // With much material on the board the remaining terms cannot make up
+    // 200 centipawns, so a score that far outside the window is final.
+    if (material.men[WHITE] + material.men[BLACK] >= LAZY_MIN_MEN) {
+        int v = blend(opening, endgame, material.phase);
+        if (board.side_to_move == BLACK) v = -v;
+        if (v - LAZY_MARGIN >= beta || v + LAZY_MARGIN <= alpha) {
+            if constexpr (TRACED) {
+                trace->exit = EVAL_EXIT_LAZY;
+                trace->total = {opening, endgame};
+                trace->lazy_value = v;
+                trace->result = v;
+            }
+            return v;
+        }
+    }
+
+    ScorePair mobility = {0, 0};
+    ScorePair seventh = {0, 0};
+    piece_terms(board, pawns, mobility, seventh);
+    opening += mobility.opening + seventh.opening;
+    endgame += mobility.endgame + seventh.endgame;
+
+    int shelter = 0;
+    eval_king_shelter(board, material, shelter);
+    opening += shelter;
+
+    ScorePair passers = {0, 0};
+    eval_passers(board, pawns, passers.opening, passers.endgame);
+    opening += passers.opening;
+    endgame += passers.endgame;
+
+    ScorePair patterns = {0, 0};
+    eval_patterns(board, patterns.opening, patterns.endgame);
+    opening += patterns.opening;
+    endgame += patterns.endgame;
+
+    int v = blend(opening, endgame, material.phase);
+    if constexpr (TRACED) {
+        trace->mobility = mobility;
+        trace->seventh = seventh;
+        trace->shelter = {shelter, 0};
+        trace->passers = passers;
+        trace->patterns = patterns;
+        trace->total = {opening, endgame};
+        trace->blended = v;
+    }
+
+    // The second entry of each piece list is the lone bishop.
+    if ((material.flags & MAT_FLAG_OPPOSITE_BISHOPS) &&
+        cell_colour(board.piece_list[WHITE][1]) != cell_colour(board.piece_list[BLACK][1])) {
+        v /= 2;
+        if constexpr (TRACED) trace->opposite_bishops = true;
+    }
+    if constexpr (TRACED) trace->halved = v;
+
+    if ((v > 0 && draw.cannot_win[WHITE]) || (v < 0 && draw.cannot_win[BLACK])) {
+        v = 0;
+        if constexpr (TRACED) trace->clipped = true;
+    }
+    if (v > SCORE_MATE_BOUND) v = SCORE_MATE_BOUND;
+    if (v < -SCORE_MATE_BOUND) v = -SCORE_MATE_BOUND;
+    if constexpr (TRACED) trace->clamped = v;
+
+    const int result = board.side_to_move == WHITE ? v : -v;
+    if constexpr (TRACED) trace->result = result;
+    return result;
+}
+
+}  // namespace
+
+void mobility_init() {
+    for (int c = WHITE; c <= BLACK; ++c)
+        for (int code = 0; code < 256; ++code) mobility_target[c][code] = 0;
+    constexpr int WHITE_MEN[6] = {WHITE_PAWN, WHITE_KNIGHT, WHITE_BISHOP, WHITE_ROOK, WHITE_QUEEN, WHITE_KING};
+    constexpr int BLACK_MEN[6] = {BLACK_PAWN, BLACK_KNIGHT, BLACK_BISHOP, BLACK_ROOK, BLACK_QUEEN, BLACK_KING};
+    mobility_target[WHITE][0] = 1;
+    mobility_target[BLACK][0] = 1;
+    for (int i = 0; i < 6; ++i) {
+        mobility_target[WHITE][BLACK_MEN[i]] = 1;
+        mobility_target[BLACK][WHITE_MEN[i]] = 1;
+    }
+}
+
+int eval_position(const Board& board, int alpha, int beta) { return evaluate<false>(board, alpha, beta, nullptr); }
+
+int eval_position_traced(const Board& board, int alpha, int beta, EvalTrace& trace) {
+    return evaluate<true>(board, alpha, beta, &trace);
+}
+
+void eval_pieces(const Board& board, const PawnEval& pawns, int& opening, int& endgame) {
+    ScorePair mobility = {0, 0};
+    ScorePair seventh = {0, 0};
+    piece_terms(board, pawns, mobility, seventh);
+    opening += mobility.opening + seventh.opening;
+    endgame += mobility.endgame + seventh.endgame;
+}
+
+void eval_patterns(const Board& board, int& opening, int& endgame) {
+    const int* sq = board.squares;
+    const auto is = [sq](Cell cell, int code) { return sq[cell] == code; };
+    int both = 0;
+    int op = 0;
+
+    // Bishops walled in behind enemy pawns on the edge.
+    if ((is(at('a', 7), WHITE_BISHOP) && is(at('b', 6), BLACK_PAWN)) ||
+        (is(at('b', 8), WHITE_BISHOP) && is(at('c', 7), BLACK_PAWN)))
+        both -= 100;
+    if ((is(at('h', 7), WHITE_BISHOP) && is(at('g', 6), BLACK_PAWN)) ||
+        (is(at('g', 8), WHITE_BISHOP) && is(at('f', 7), BLACK_PAWN)))
+        both -= 100;
+    if ((is(at('a', 2), BLACK_BISHOP) && is(at('b', 3), WHITE_PAWN)) ||
+        (is(at('b', 1), BLACK_BISHOP) && is(at('c', 2), WHITE_PAWN)))
+        both += 100;
+    if ((is(at('h', 2), BLACK_BISHOP) && is(at('g', 3), WHITE_PAWN)) ||
+        (is(at('g', 1), BLACK_BISHOP) && is(at('f', 2), WHITE_PAWN)))
+        both += 100;
+    if (is(at('a', 6), WHITE_BISHOP) && is(at('b', 5), BLACK_PAWN)) both -= 50;
+    if (is(at('h', 6), WHITE_BISHOP) && is(at('g', 5), BLACK_PAWN)) both -= 50;
+    if (is(at('a', 3), BLACK_BISHOP) && is(at('b', 4), WHITE_PAWN)) both += 50;
+    if (is(at('h', 3), BLACK_BISHOP) && is(at('g', 4), WHITE_PAWN)) both += 50;
+
+    // Centre pawns that cannot move lock in their own bishop.
+    if (is(at('d', 2), WHITE_PAWN) && sq[at('d', 3)] != 0 && is(at('c', 1), WHITE_BISHOP)) op -= 50;
+    if (is(at('e', 2), WHITE_PAWN) && sq[at('e', 3)] != 0 && is(at('f', 1), WHITE_BISHOP)) op -= 50;
+    if (is(at('d', 7), BLACK_PAWN) && sq[at('d', 6)] != 0 && is(at('c', 8), BLACK_BISHOP)) op += 50;
+    if (is(at('e', 7), BLACK_PAWN) && sq[at('e', 6)] != 0 && is(at('f', 8), BLACK_BISHOP)) op += 50;
+
+    // A king that walked to the corner side traps its own rook.
+    const auto rook_on = [&](int code, char f1, int r1, char f2, int r2, char f3, int r3) {
+        return is(at(f1, r1), code) || is(at(f2, r2), code) || is(at(f3, r3), code);
+    };
+    if ((is(at('c', 1), WHITE_KING) || is(at('b', 1), WHITE_KING)) && rook_on(WHITE_ROOK, 'a', 1, 'a', 2, 'b', 1))
+        op -= 50;
+    if ((is(at('f', 1), WHITE_KING) || is(at('g', 1), WHITE_KING)) && rook_on(WHITE_ROOK, 'h', 1, 'h', 2, 'g', 1))
+        op -= 50;
+    if ((is(at('c', 8), BLACK_KING) || is(at('b', 8), BLACK_KING)) && rook_on(BLACK_ROOK, 'a', 8, 'a', 7, 'b', 8))
+        op += 50;
+    if ((is(at('f', 8), BLACK_KING) || is(at('g', 8), BLACK_KING)) && rook_on(BLACK_ROOK, 'h', 8, 'h', 7, 'g', 8))
+        op += 50;
+
+    opening += both + op;
+    endgame += both;
+}

@@ -1,0 +1,151 @@
+#include "eval/pawns.h"
+
+#include <cstring>
+
+#include "shell/shell.h"
+
+PawnTable pawn_table = {nullptr, 0, 0};
+int passer_weight[16];
+
+namespace {
+
+constexpr int PAWN_SLOTS = 16384;
+
+// Rank-row offset of own-side rank r: row = r + 3 (rank 1 = row 4).
+constexpr int ROW_OF_RANK = 3;
+
+// Files of one colour's pawn structure seen from its own side: own[x] and
+// opp[x] are rank masks with bit 0 = the colour's own rank 1.
+struct PawnView {
+    int own[16];
+    int opp[16];
+};
+
+void build_view(PawnView& view, const Board& board, int colour) {
+    for (int x = 0; x < 16; ++x) {
+        view.own[x] = board.pawn_files[colour][x];
+        view.opp[x] = MASK_REVERSED[board.pawn_files[colour ^ 1][x]];
+    }
+}
+
+// Scores colour c's pawns into its two sums and fills its summaries.
+void score_colour(const Board& board, int colour, PawnEval& record, int& opening, int& endgame) {
+    PawnView view;
+    build_view(view, board, colour);
+    const int* own = view.own;
+    const int* opp = view.opp;
+    int file_set = 0;
+
+    for (const int* p = board.pawn_list[colour]; *p; ++p) {
+        const Cell cell = *p;
+        const int f = cell_file(cell);
+        const int row = cell_rank(cell) ^ RANK_FLIP[colour];
+        const int r = row - ROW_OF_RANK;
+        const int all_f = own[f] | opp[f];
+        const int neighbours = own[f - 1] | own[f + 1];
+        const int enemy_neighbours = opp[f - 1] | opp[f + 1];
+
+        opening += 2 * (r - 2);
+        endgame += 2 * (r - 2);
+        file_set |= 1 << (f - 4);
+        if (r == 2) record.flags[colour] |= PAWN_FLAG_SECOND_RANK;
+
+        const bool doubled = (own[f] & RANKS_BELOW[row]) != 0;
+        const bool isolated = neighbours == 0;
+        bool backward = false;
+        if (!isolated && (neighbours & RANKS_UP_TO[row]) == 0) {
+            if ((neighbours & RANK_AHEAD_1[row]) == 0) {
+                // A pawn on its second rank may still catch up with a double
+                // step when the way and the cells beside it are clear.
+                const bool can_catch_up = r == 2 && (neighbours & RANK_BIT[row + 2]) != 0 &&
+                                          (all_f & RANK_AHEAD_2[row]) == 0 &&
+                                          (enemy_neighbours & RANK_AHEAD_3[row]) == 0;
+                backward = !can_catch_up;
+            } else {
+                backward = (all_f & RANK_AHEAD_1[row]) != 0 || (enemy_neighbours & RANK_AHEAD_2[row]) != 0;
+            }
+        }
+        const bool open = (all_f & RANKS_ABOVE[row]) == 0;
+        const bool passed = open && (enemy_neighbours & RANKS_ABOVE[row]) == 0;
+        bool candidate = false;
+        if (open && !passed) {
+            const int support = MASK_COUNT[own[f - 1] & RANKS_UP_TO[row]] + MASK_COUNT[own[f + 1] & RANKS_UP_TO[row]] -
+                                MASK_COUNT[opp[f - 1] & RANKS_ABOVE[row]] - MASK_COUNT[opp[f + 1] & RANKS_ABOVE[row]];
+            const int level = MASK_COUNT[own[f - 1] & RANK_BIT[row - 1]] + MASK_COUNT[own[f + 1] & RANK_BIT[row - 1]] -
+                              MASK_COUNT[opp[f - 1] & RANK_AHEAD_1[row]] - MASK_COUNT[opp[f + 1] & RANK_AHEAD_1[row]];
+            candidate = support >= 0 && level >= 0;
+        }
+        if (passed) record.passed_files[colour] |= static_cast<uint8_t>(1 << (f - 4));
+
+        if (doubled) {
+            opening -= 10;
+            endgame -= 20;
+        }
+        if (isolated) {
+            opening -= open ? 20 : 10;
+            endgame -= 20;
+        }
+        if (backward) {
+            opening -= open ? 16 : 8;
+            endgame -= 10;
+        }
+        if (candidate) {
+            const int w = passer_weight[row];
+            opening += 5 + (50 * w + 128) / 256;
+            endgame += 10 + (100 * w + 128) / 256;
+        }
+    }
+
+    // One file only: its most advanced pawn, unless an enemy pawn beside the
+    // file stands above the rearmost one.
+    if (file_set == 0 || (file_set & (file_set - 1)) != 0) return;
+    const int f = __builtin_ctz(file_set) + 4;
+    const int rear_row = MASK_FIRST[own[f]];
+    const int front_row = MASK_LAST[own[f]];
+    if (((opp[f - 1] | opp[f + 1]) & RANKS_ABOVE[rear_row]) != 0) return;
+    record.single_file[colour] = static_cast<uint8_t>((front_row << 4) | f);
+}
+
+}  // namespace
+
+void pawn_table_init() {
+    pawn_table = {nullptr, 0, 0};
+    for (int& w : passer_weight) w = 0;
+    passer_weight[4 + ROW_OF_RANK] = 26;
+    passer_weight[5 + ROW_OF_RANK] = 77;
+    passer_weight[6 + ROW_OF_RANK] = 154;
+    passer_weight[7 + ROW_OF_RANK] = 256;
+    pawn_table.size = PAWN_SLOTS;
+    pawn_table.mask = PAWN_SLOTS - 1;
+    pawn_table.slots = static_cast<PawnEval*>(my_malloc(sizeof(PawnEval) * PAWN_SLOTS));
+    pawn_table_clear();
+}
+
+void pawn_table_clear() {
+    if (pawn_table.slots) memset(pawn_table.slots, 0, sizeof(PawnEval) * pawn_table.size);
+}
+
+PawnEval pawn_probe(const Board& board) {
+    const uint32_t verify = static_cast<uint32_t>(board.pawn_key >> 32);
+    // Only the one-time initialisation gives the table memory.
+    if (!pawn_table.slots) {
+        PawnEval record = pawn_compute(board);
+        record.verify = verify;
+        return record;
+    }
+    PawnEval& slot = pawn_table.slots[static_cast<uint32_t>(board.pawn_key) & pawn_table.mask];
+    if (slot.verify == verify) return slot;
+    slot = pawn_compute(board);
+    slot.verify = verify;
+    return slot;
+}
+
+PawnEval pawn_compute(const Board& board) {
+    PawnEval record = {};
+    int opening[2] = {0, 0};
+    int endgame[2] = {0, 0};
+    for (int colour = WHITE; colour <= BLACK; ++colour) score_colour(board, colour, record, opening[colour], endgame[colour]);
+    record.opening = static_cast<int16_t>(opening[WHITE] - opening[BLACK]);
+    record.endgame = static_cast<int16_t>(endgame[WHITE] - endgame[BLACK]);
+    return record;
+}
