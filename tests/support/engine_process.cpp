@@ -50,6 +50,11 @@ bool drain_into(int fd, std::string& text) {
 
 bool engine_start(EngineProcess& engine, const std::vector<std::string>& args, const char* exe) {
     signal(SIGPIPE, SIG_IGN);
+    // A closed standard descriptor would be reused by a pipe end, which the
+    // child's dup2 calls would then overwrite; hold each open on /dev/null.
+    for (int fd = 0; fd < 3; ++fd) {
+        if (fcntl(fd, F_GETFD) < 0) open("/dev/null", O_RDWR);
+    }
     int in_pipe[2], out_pipe[2], err_pipe[2];
     if (!make_pipe(in_pipe) || !make_pipe(out_pipe) || !make_pipe(err_pipe)) return false;
     const char* path = exe != nullptr ? exe : VELMORA_EXE;

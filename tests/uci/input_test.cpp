@@ -17,8 +17,16 @@ namespace {
 // real one back afterwards.
 class InputWaiting : public ::testing::Test {
 protected:
-    void SetUp() override { saved_stdin = dup(0); }
+    void SetUp() override {
+        saved_stdin = dup(0);
+        // With descriptor 0 closed the pipes below could land on it.
+        if (saved_stdin < 0) ASSERT_EQ(open("/dev/null", O_RDONLY), 0);
+    }
     void TearDown() override {
+        if (saved_stdin < 0) {
+            close(0);
+            return;
+        }
         dup2(saved_stdin, 0);
         close(saved_stdin);
     }
