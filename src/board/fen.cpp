@@ -96,7 +96,8 @@ void board_from_fen(Board& board, const char* text) {
         ++i;
         int clock = 0;
         for (; text[i] >= '0' && text[i] <= '9'; ++i) {
-            clock = 10 * clock + (text[i] - '0');
+            // Once at the limit, a further digit would overflow the product.
+            clock = clock > CLOCK_LIMIT / 10 ? CLOCK_LIMIT : 10 * clock + (text[i] - '0');
             if (clock > CLOCK_LIMIT) clock = CLOCK_LIMIT;
         }
         board.reversible_plies = clock;
