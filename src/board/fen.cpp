@@ -7,6 +7,7 @@
 #include "board/move.h"
 #include "eval/pst.h"
 #include "rules/attack.h"
+#include "rules/legal.h"
 #include "shell/shell.h"
 
 const char* const START_FEN = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
@@ -112,6 +113,10 @@ void board_init_list(Board& board) {
     for (int& count : board.kind_count) count = 0;
 
     for (int colour = WHITE; colour <= BLACK; ++colour) {
+        // Entries past each terminator stay 0 through every make and unmake,
+        // so a take-back restores the record byte for byte.
+        for (int& entry : board.piece_list[colour]) entry = 0;
+        for (int& entry : board.pawn_list[colour]) entry = 0;
         int* pieces = board.piece_list[colour];
         int count = 0;
         for (Square64 s = 0; s < 64; ++s) {
@@ -192,29 +197,12 @@ namespace {
 
 inline bool is_blank(char c) { return c == ' '; }
 
-// Until the legal move list serves here: the man on the origin belongs to the
-// side to move, the target holds no friend and no king, promotion flags go
-// exactly with pawns reaching the last rank, and the mover's king is safe
-// afterwards. Enough that playing the move cannot corrupt the board.
 bool position_move_legal(Board& board, Move move) {
-    const Cell from = SQUARE64_TO_CELL[move_from(move)];
-    const Cell to = SQUARE64_TO_CELL[move_to(move)];
-    const int mover = board.side_to_move;
-    const int man = board.squares[from];
-    const int target = board.squares[to];
-    if (man == 0 || !piece_is_colour(man, mover)) return false;
-    if (target != 0 && (piece_is_colour(target, mover) || (target & KING_BIT))) return false;
-    if (move_is_promotion(move) != (piece_is_pawn(man) && PROMOTION_RANK[to] != 0)) return false;
-    if (move_is_en_passant(move) && board.squares[to ^ 16] != pawn_code_of(mover ^ 1)) return false;
-    if (move_is_castle(move)) {
-        const int right = (to > from ? 1 : 2) << (2 * mover);
-        if ((board.castling & right) == 0) return false;
-    }
-    UndoRecord undo;
-    move_make(board, move, undo);
-    const bool legal = board_legal(board);
-    move_unmake(board, move, undo);
-    return legal;
+    MoveList list;
+    gen_legal_moves(list, board);
+    for (int i = 0; i < list.size; ++i)
+        if (list.moves[i] == move) return true;
+    return false;
 }
 
 // Plays the move texts of a "moves" list; the first text that is not a legal

@@ -55,7 +55,8 @@ bool list_consistent(const Board& board, const int* list, int count, int colour,
             return fail(why, where + " holds code " + std::to_string(code));
         if (board.list_index[cell] != i) return fail(why, where + " has list_index " + std::to_string(board.list_index[cell]));
     }
-    if (list[count] != 0) return fail(why, std::string(name) + " lacks its 0 terminator");
+    for (int i = count; i < capacity; ++i)
+        if (list[i] != 0) return fail(why, std::string(name) + " entry " + std::to_string(i) + " past the list is not 0");
     return true;
 }
 
@@ -158,15 +159,10 @@ bool board_equal(const Board& a, const Board& b, std::string* why) {
     SAME_ARRAY(list_index);
     SAME_ARRAY(piece_count);
     SAME_ARRAY(pawn_count);
-    // Entries past a list's terminator are stale and carry no meaning.
-    for (int colour = WHITE; colour <= BLACK; ++colour) {
-        for (int i = 0; i <= a.piece_count[colour] && i < 32; ++i)
-            if (a.piece_list[colour][i] != b.piece_list[colour][i])
-                return fail(why, "piece_list[" + std::to_string(colour) + "][" + std::to_string(i) + "]");
-        for (int i = 0; i <= a.pawn_count[colour] && i < 16; ++i)
-            if (a.pawn_list[colour][i] != b.pawn_list[colour][i])
-                return fail(why, "pawn_list[" + std::to_string(colour) + "][" + std::to_string(i) + "]");
-    }
+    // Set-up zeroes the entries past each terminator and make/unmake keep
+    // them so, hence whole arrays.
+    SAME_TABLE(piece_list);
+    SAME_TABLE(pawn_list);
     SAME(total_count);
     SAME_ARRAY(kind_count);
     SAME_TABLE(pawn_files);
