@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "board/fen.h"
+#include "eval/eval.h"
 #include "eval/pst.h"
 #include "search/tt.h"
 #include "shell/shell.h"
@@ -84,9 +85,10 @@ void engine_init_once() {
     if (uci_state.initialised) return;
     uci_state.initialised = true;
     tt_allocate(hash_megabytes());
-    // FIXME pawn_table_init() and material_table_init() join here once they land.
+    pawn_table_init();
+    material_table_init();
     pst_init();
-    // FIXME mobility_init() joins here once it lands.
+    mobility_init();
 }
 
 void uci_handle_line(char* line) {
