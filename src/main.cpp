@@ -5,6 +5,7 @@
 #include "board/fen.h"
 #include "board/keys.h"
 #include "board/makemove.h"
+#include "eval/trace.h"
 #include "rules/attack.h"
 #include "search/tt.h"
 #include "uci/options.h"
@@ -27,6 +28,7 @@ int main(int argc, char** argv) {
     castle_mask_init();
     castle_keys_init();
 
+    if (argc > 1 && strcmp(argv[1], "eval") == 0) return eval_main(argc, argv);
     if (argc > 1) {
         fprintf(stderr, "velmora: unknown command \"%s\"\n", argv[1]);
         return 1;
