@@ -7,6 +7,7 @@
 #include "board/makemove.h"
 #include "eval/trace.h"
 #include "rules/attack.h"
+#include "rules/perft.h"
 #include "search/tt.h"
 #include "uci/options.h"
 #include "uci/uci.h"
@@ -28,6 +29,7 @@ int main(int argc, char** argv) {
     castle_mask_init();
     castle_keys_init();
 
+    if (argc > 1 && strcmp(argv[1], "perft") == 0) return perft_main(argc, argv);
     if (argc > 1 && strcmp(argv[1], "eval") == 0) return eval_main(argc, argv);
     if (argc > 1) {
         fprintf(stderr, "velmora: unknown command \"%s\"\n", argv[1]);
