@@ -1,0 +1,78 @@
+#include "search/qsearch.h"
+
+#include "board/makemove.h"
+#include "eval/eval.h"
+#include "rules/attack.h"
+#include "rules/legal.h"
+#include "search/picker.h"
+#include "search/records.h"
+#include "search/search.h"
+#include "search/values.h"
+
+// At or above this quiescence depth, in plies, quiet checks are tried too.
+constexpr int QS_CHECK_PLIES = 0;
+
+int qsearch_node(Board& board, int alpha, int beta, int qdepth, int height, Move* line) {
+    line[0] = MOVE_NONE;
+    search_count_node(height);
+
+    if (search_draw(board)) return 0;
+
+    int bound = height - (SCORE_MATE - 2);
+    if (bound > alpha) {
+        if (is_mated(board)) bound = height - SCORE_MATE;
+        if (bound > alpha) {
+            alpha = bound;
+            if (alpha >= beta) return alpha;
+        }
+    }
+    bound = SCORE_MATE - 1 - height;
+    if (bound < beta) {
+        beta = bound;
+        if (beta <= alpha) return beta;
+    }
+
+    CheckInfo checkers;
+    check_info_build(checkers, board);
+    bool in_check = checkers.checker_count > 0;
+    // A node in check hands its own entry depth on to its children.
+    if (in_check) qdepth += ONE_PLY;
+
+    if (height >= HEIGHT_LIMIT) return eval_position(board, alpha, beta);
+
+    int best = SCORE_NONE;
+    if (!in_check) {
+        int side = board.side_to_move;
+        if (board.piece_count[side] == 1 && bare_king_stalemated(board, side)) return 0;
+        int stand_pat = eval_position(board, alpha, beta);
+        best = stand_pat;
+        if (stand_pat > alpha) {
+            if (stand_pat >= beta) return stand_pat;
+            alpha = stand_pat;
+        }
+    }
+
+    StageSequence sequence = in_check                         ? SEQUENCE_QS_EVASION
+                             : qdepth / ONE_PLY >= QS_CHECK_PLIES ? SEQUENCE_QS_CHECKS
+                                                               : SEQUENCE_QS_CAPTURES;
+    MovePicker picker;
+    picker_init_quiescence(picker, board, checkers, sequence);
+    Move child_line[LINE_CAPACITY];
+
+    for (Move move = picker_next(picker); move != MOVE_NONE; move = picker_next(picker)) {
+        UndoRecord undo;
+        move_make(board, move, undo);
+        int value = -qsearch_node(board, -beta, -alpha, qdepth - ONE_PLY, height + 1, child_line);
+        move_unmake(board, move, undo);
+        if (value <= best) continue;
+        best = value;
+        line_prepend(line, child_line, move);
+        if (value > alpha) {
+            if (value >= beta) return value;
+            alpha = value;
+        }
+    }
+
+    if (best == SCORE_NONE) return height - SCORE_MATE;
+    return best;
+}

@@ -1,0 +1,151 @@
+#include "search/search.h"
+
+#include "eval/eval.h"
+#include "eval/material.h"
+#include "rules/attack.h"
+#include "rules/legal.h"
+#include "search/ordering.h"
+#include "search/picker.h"
+#include "search/qsearch.h"
+#include "search/records.h"
+#include "search/tt.h"
+#include "board/makemove.h"
+
+void line_prepend(Move* out, const Move* child_line, Move move) {
+    out[0] = move;
+    int i = 0;
+    do {
+        out[i + 1] = child_line[i];
+    } while (child_line[i++] != MOVE_NONE);
+}
+
+bool search_draw(const Board& board) {
+    int reversible = board.reversible_plies;
+    if (reversible >= 100 && (reversible > 100 || !is_mated(board))) return true;
+    // One earlier occurrence is enough; entries before the reversible
+    // stretch, or past what the history holds, cannot repeat.
+    if (reversible >= 4) {
+        int reach = reversible < board.history_size ? reversible : board.history_size;
+        for (int back = 4; back <= reach; back += 2)
+            if (board.key_history[board.history_size - back] == board.key) return true;
+    }
+    return board.total_count < 5 && recog_draw(board);
+}
+
+int search_node(Board& board, int alpha, int beta, int depth, int height, Move* line, int kind,
+                Cell recapture_cell) {
+    (void)recapture_cell;
+    if (depth < ONE_PLY) return qsearch_node(board, alpha, beta, 0, height, line);
+
+    line[0] = MOVE_NONE;
+    search_count_node(height);
+
+    if (search_draw(board)) return 0;
+
+    // No mate can come sooner than the one the height still allows.
+    int bound = height - (SCORE_MATE - 2);
+    if (bound > alpha) {
+        if (is_mated(board)) bound = height - SCORE_MATE;
+        if (bound > alpha) {
+            alpha = bound;
+            if (alpha >= beta) return alpha;
+        }
+    }
+    bound = SCORE_MATE - 1 - height;
+    if (bound < beta) {
+        beta = bound;
+        if (beta <= alpha) return beta;
+    }
+
+    Move hash_move = MOVE_NONE;
+    TransProbe probe;
+    if (tt_probe(board.key, probe)) {
+        hash_move = probe.move;
+        if (kind != NODE_PV) {
+            int plies = depth / ONE_PLY;
+            // A proven mate holds at any depth.
+            int lower_plies = probe.lower_plies;
+            int upper_plies = probe.upper_plies;
+            if (probe.lower_value > SCORE_MATE_BOUND && lower_plies < plies) lower_plies = plies;
+            if (probe.upper_value < -SCORE_MATE_BOUND && upper_plies < plies) upper_plies = plies;
+            int lower = lower_plies >= plies ? score_from_table(probe.lower_value, height) : -SCORE_MATE;
+            if (lower >= beta) return lower;
+            int upper = upper_plies >= plies ? score_from_table(probe.upper_value, height) : SCORE_MATE;
+            if (upper <= alpha) return upper;
+            if (lower == upper) return lower;
+        }
+    }
+
+    if (height >= HEIGHT_LIMIT) return eval_position(board, alpha, beta);
+
+    CheckInfo checkers;
+    check_info_build(checkers, board);
+    bool in_check = checkers.checker_count > 0;
+    int old_alpha = alpha;
+    int best = SCORE_NONE;
+    Move best_move = MOVE_NONE;
+    Move searched[MOVE_LIST_CAPACITY];
+    int searched_count = 0;
+    Move child_line[LINE_CAPACITY];
+
+    MovePicker picker;
+    picker_init(picker, board, checkers, height, hash_move);
+
+    for (Move move = picker_next(picker); move != MOVE_NONE; move = picker_next(picker)) {
+        int new_depth = depth - ONE_PLY;
+        Cell child_recapture = 0;
+
+        UndoRecord undo;
+        move_make(board, move, undo);
+        int value;
+        if (kind == NODE_PV) {
+            if (best == SCORE_NONE) {
+                value = -search_node(board, -beta, -alpha, new_depth, height + 1, child_line, NODE_PV,
+                                     child_recapture);
+            } else {
+                value = -search_node(board, -alpha - 1, -alpha, new_depth, height + 1, child_line,
+                                     NODE_CUT, child_recapture);
+                if (value > alpha)
+                    value = -search_node(board, -beta, -alpha, new_depth, height + 1, child_line,
+                                         NODE_PV, child_recapture);
+            }
+        } else {
+            value = -search_node(board, -beta, -alpha, new_depth, height + 1, child_line, -kind,
+                                 child_recapture);
+        }
+        move_unmake(board, move, undo);
+        searched[searched_count++] = move;
+
+        if (value > best) {
+            best = value;
+            line_prepend(line, child_line, move);
+            if (value > alpha) {
+                best_move = move;
+                if (value >= beta) break;
+                alpha = value;
+            }
+        }
+        if (kind == NODE_CUT) kind = NODE_ALL;
+    }
+
+    if (searched_count == 0) return in_check ? height - SCORE_MATE : 0;
+
+    if (best_move != MOVE_NONE) {
+        record_best_move(best_move, depth / ONE_PLY, height, board);
+        if (best >= beta && move_is_quiet(best_move, board))
+            record_cutoff(searched, searched_count, best_move, board);
+    }
+
+    int lower = best > old_alpha ? score_to_table(best, height) : TT_LOWER_NONE;
+    int upper = best < beta ? score_to_table(best, height) : TT_UPPER_NONE;
+    tt_store(board.key, best_move, depth / ONE_PLY, lower, upper);
+    return best;
+}
+
+int search_verify(Board& board, int alpha, int beta, int depth, int height, Move* line,
+                  Move hash_move, Move& best_move) {
+    (void)board; (void)alpha; (void)beta; (void)depth; (void)height; (void)hash_move;
+    line[0] = MOVE_NONE;
+    best_move = MOVE_NONE;
+    return 0;
+}

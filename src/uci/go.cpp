@@ -1,0 +1,128 @@
+#include "uci/go.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "board/board.h"
+#include "search/root.h"
+#include "shell/shell.h"
+#include "uci/options.h"
+#include "uci/uci.h"
+
+// Above this many moves to go, or when it is absent, the clock is shared out
+// as if this many moves remained.
+constexpr int MOVES_TO_GO_LIMIT = 30;
+constexpr int WORD_SIZE = 64;
+
+// Copies the next blank-separated word (cut to WORD_SIZE - 1 characters)
+// and returns the text after it; null when no word is left.
+static const char* next_word(const char* text, char* word) {
+    while (*text == ' ') ++text;
+    if (*text == 0) return nullptr;
+    int length = 0;
+    while (*text != 0 && *text != ' ') {
+        if (length < WORD_SIZE - 1) word[length++] = *text;
+        ++text;
+    }
+    word[length] = 0;
+    return text;
+}
+
+// The standard decimal reading: the leading number of the word, 0 if none,
+// held within the int range.
+static int word_int(const char* word) {
+    long long value = std::strtoll(word, nullptr, 10);
+    if (value > 2147483647LL) return 2147483647;
+    if (value < -2147483647LL - 1) return -2147483647 - 1;
+    return static_cast<int>(value);
+}
+
+static double word_seconds(const char* word) { return word_int(word) / 1000.0; }
+
+void go_read(const char* line, GoRequest& request) {
+    request = GoRequest{-1, -1, -1, -1, -1, -1, -1, -1, false, false};
+    char word[WORD_SIZE];
+    char argument[WORD_SIZE];
+    const char* rest = next_word(line, word);  // "go"
+    if (rest == nullptr) return;
+    while ((rest = next_word(rest, word)) != nullptr) {
+        if (std::strcmp(word, "infinite") == 0) {
+            request.infinite = true;
+            continue;
+        }
+        if (std::strcmp(word, "ponder") == 0) {
+            request.ponder = true;
+            continue;
+        }
+        static const char* const TAKES_ARGUMENT[] = {"binc",     "btime", "depth", "mate", "movestogo",
+                                                     "movetime", "nodes", "winc",  "wtime"};
+        bool takes = false;
+        for (const char* keyword : TAKES_ARGUMENT) takes = takes || std::strcmp(word, keyword) == 0;
+        if (!takes) continue;
+        const char* after = next_word(rest, argument);
+        if (after == nullptr) exit_fatal("parse_go(): missing argument\n");
+        rest = after;
+        if (std::strcmp(word, "binc") == 0) request.binc = word_seconds(argument);
+        else if (std::strcmp(word, "btime") == 0) request.btime = word_seconds(argument);
+        else if (std::strcmp(word, "depth") == 0) request.depth = word_int(argument);
+        else if (std::strcmp(word, "mate") == 0) request.mate = word_int(argument);
+        else if (std::strcmp(word, "movestogo") == 0) request.movestogo = word_int(argument);
+        else if (std::strcmp(word, "movetime") == 0) request.movetime = word_seconds(argument);
+        else if (std::strcmp(word, "winc") == 0) request.winc = word_seconds(argument);
+        else if (std::strcmp(word, "wtime") == 0) request.wtime = word_seconds(argument);
+        // "nodes" is read and discarded: there is no node limit.
+    }
+}
+
+void go_limits(const GoRequest& request, int side_to_move, bool ponder_option, SearchLimits& limits) {
+    if (request.depth >= 0) {
+        limits.depth_capped = true;
+        limits.depth_cap = request.depth;
+    } else if (request.mate >= 0) {
+        limits.depth_capped = true;
+        limits.depth_cap = 2 * request.mate - 1;
+    }
+
+    double time = side_to_move == BLACK ? request.btime : request.wtime;
+    double increment = side_to_move == BLACK ? request.binc : request.winc;
+    int moves_to_go =
+        request.movestogo <= 0 || request.movestogo > MOVES_TO_GO_LIMIT ? MOVES_TO_GO_LIMIT : request.movestogo;
+    if (increment < 0.0) increment = 0.0;
+
+    if (request.movetime >= 0.0) {
+        // The ceiling ends the search; the budget rules then act at 1, 3
+        // and 5 times the move time.
+        limits.time_budget = 5.0 * request.movetime;
+        limits.time_ceiling = request.movetime;
+        limits.time_capped = true;
+    } else if (time >= 0.0) {
+        double available = 0.95 * time - 1.0;
+        if (available < 0.0) available = 0.0;
+        double total = available + increment * (moves_to_go - 1);
+        double share = total / moves_to_go;
+        double factor = ponder_option ? 1.25 : 1.0;
+        double budget = share * factor;
+        limits.time_budget = budget < available ? budget : available;
+        double ceiling = limits.time_budget > 0.5 * total ? limits.time_budget : 0.5 * total;
+        limits.time_ceiling = available < ceiling ? available : ceiling;
+        limits.time_capped = true;
+    }
+
+    if (request.infinite || request.ponder) limits.ignore_limits = true;
+}
+
+void parse_go(const char* line) {
+    GoRequest request;
+    go_read(line, request);
+    search_reset();
+    go_limits(request, global_board.side_to_move, option_bool("Ponder"), search_limits);
+
+    uci_state.searching = true;
+    uci_state.hold_bestmove = request.infinite || request.ponder;
+    uci_state.bestmove_held = false;
+    search_run();
+    progress_update();
+    uci_state.searching = false;
+    uci_state.bestmove_held = uci_state.hold_bestmove;
+    if (!uci_state.bestmove_held) report_bestmove();
+}

@@ -1,0 +1,131 @@
+#include <gtest/gtest.h>
+
+#include "board/cells.h"
+#include "search/records.h"
+#include "uci/go.h"
+
+namespace {
+
+struct TimeCase {
+    const char* line;
+    int side;
+    bool ponder_option;
+    bool time_capped;
+    double budget;
+    double ceiling;
+};
+
+// Clock values in milliseconds on the line, limits in seconds.
+constexpr TimeCase TIME_CASES[] = {
+    {"go wtime 60000 btime 60000", WHITE, false, true, 56.0 / 30, 28.0},
+    {"go wtime 60000 winc 1000", WHITE, false, true, 85.0 / 30, 42.5},
+    {"go wtime 10000 movestogo 1", WHITE, false, true, 8.5, 8.5},
+    {"go wtime 500", WHITE, false, true, 0.0, 0.0},  // 0.95 x 0.5 - 1 is negative
+    {"go movetime 2000", WHITE, false, true, 10.0, 2.0},
+    {"go wtime 60000 btime 60000", WHITE, true, true, 56.0 / 30 * 1.25, 28.0},
+    {"go wtime 10000 movestogo 1", WHITE, true, true, 8.5, 8.5},  // the budget never exceeds what is left
+    {"go wtime 1000 btime 60000", BLACK, false, true, 56.0 / 30, 28.0},
+    {"go wtime 60000", BLACK, false, false, 0.0, 0.0},  // black's clock is absent
+    {"go btime 60000 binc 2000 winc 9000 movestogo 10", BLACK, false, true, 7.4, 37.0},
+    {"go wtime 60000 movestogo 0", WHITE, false, true, 56.0 / 30, 28.0},
+    {"go wtime 60000 movestogo 45", WHITE, false, true, 56.0 / 30, 28.0},
+    {"go wtime 60000 movestogo 30", WHITE, false, true, 56.0 / 30, 28.0},
+    {"go wtime 60000 movestogo 2", WHITE, false, true, 28.0, 28.0},
+    {"go wtime 60000 winc 30000 movestogo 2", WHITE, false, true, 43.0, 43.0},  // 86 / 2, min with 56
+    {"go wtime 60000 winc 100000 movestogo 2", WHITE, false, true, 56.0, 56.0}, // capped by what is left
+    {"go movetime 2000 wtime 60000", WHITE, false, true, 10.0, 2.0},            // move time first
+    {"go movetime 0", WHITE, false, true, 0.0, 0.0},
+    {"go wtime 0", WHITE, false, true, 0.0, 0.0},
+    {"go wtime -5000", WHITE, false, false, 0.0, 0.0},  // a negative clock counts as absent
+    {"go wtime abc", WHITE, false, true, 0.0, 0.0},     // reads as 0
+    {"go   wtime  60000   btime 60000 ", WHITE, false, true, 56.0 / 30, 28.0},
+    {"go wtime 1000 wtime 60000", WHITE, false, true, 56.0 / 30, 28.0},  // the later one counts
+    {"go depth 5", WHITE, false, false, 0.0, 0.0},
+    {"go infinite", WHITE, false, false, 0.0, 0.0},
+    {"go", WHITE, false, false, 0.0, 0.0},
+    {"go foo bar", WHITE, false, false, 0.0, 0.0},
+    {"go nodes 123456789012 wtime 60000", WHITE, false, true, 56.0 / 30, 28.0},
+};
+
+SearchLimits limits_of(const char* line, int side, bool ponder_option) {
+    GoRequest request;
+    go_read(line, request);
+    SearchLimits limits{};
+    go_limits(request, side, ponder_option, limits);
+    return limits;
+}
+
+}  // namespace
+
+TEST(GoTime, AllocationTable) {
+    for (const TimeCase& c : TIME_CASES) {
+        SearchLimits limits = limits_of(c.line, c.side, c.ponder_option);
+        EXPECT_EQ(limits.time_capped, c.time_capped) << c.line;
+        if (!c.time_capped) continue;
+        EXPECT_NEAR(limits.time_budget, c.budget, 1e-9) << c.line;
+        EXPECT_NEAR(limits.time_ceiling, c.ceiling, 1e-9) << c.line;
+    }
+}
+
+struct LimitCase {
+    const char* line;
+    bool depth_capped;
+    int depth_cap;
+    bool ignore_limits;
+};
+
+TEST(GoLimits, DepthCapsAndHeldSearches) {
+    constexpr LimitCase CASES[] = {
+        {"go depth 5", true, 5, false},
+        {"go mate 1", true, 1, false},
+        {"go mate 2", true, 3, false},
+        {"go depth 3 mate 2", true, 3, false},
+        {"go mate 3 depth 2", true, 2, false},  // depth wins over mate
+        {"go depth 0", true, 0, false},
+        {"go depth -1 mate 4", true, 7, false},
+        {"go mate 0", true, -1, false},
+        {"go wtime 60000", false, 0, false},
+        {"go infinite", false, 0, true},
+        {"go ponder wtime 60000 btime 60000", false, 0, true},
+        {"go infinite depth 4", true, 4, true},
+        {"go searchmoves e2e4 d2d4 depth 6", true, 6, false},
+        {"go Depth 5 INFINITE", false, 0, false},  // keywords are case-sensitive
+    };
+    for (const LimitCase& c : CASES) {
+        SearchLimits limits = limits_of(c.line, WHITE, false);
+        EXPECT_EQ(limits.depth_capped, c.depth_capped) << c.line;
+        if (c.depth_capped) {
+            EXPECT_EQ(limits.depth_cap, c.depth_cap) << c.line;
+        }
+        EXPECT_EQ(limits.ignore_limits, c.ignore_limits) << c.line;
+    }
+}
+
+TEST(GoRead, KeywordsAndTheirArguments) {
+    GoRequest request;
+    go_read("go wtime 1500 btime 2500 winc 100 binc 200 movestogo 7 movetime 999 depth 4 mate 2 ponder infinite",
+            request);
+    EXPECT_DOUBLE_EQ(request.wtime, 1.5);
+    EXPECT_DOUBLE_EQ(request.btime, 2.5);
+    EXPECT_DOUBLE_EQ(request.winc, 0.1);
+    EXPECT_DOUBLE_EQ(request.binc, 0.2);
+    EXPECT_EQ(request.movestogo, 7);
+    EXPECT_DOUBLE_EQ(request.movetime, 0.999);
+    EXPECT_EQ(request.depth, 4);
+    EXPECT_EQ(request.mate, 2);
+    EXPECT_TRUE(request.ponder);
+    EXPECT_TRUE(request.infinite);
+
+    // A keyword's argument is consumed even when it is another keyword.
+    go_read("go depth infinite", request);
+    EXPECT_EQ(request.depth, 0);
+    EXPECT_FALSE(request.infinite);
+
+    go_read("go", request);
+    EXPECT_EQ(request.wtime, -1);
+    EXPECT_EQ(request.btime, -1);
+    EXPECT_EQ(request.movestogo, -1);
+    EXPECT_EQ(request.movetime, -1);
+    EXPECT_EQ(request.depth, -1);
+    EXPECT_EQ(request.mate, -1);
+}
