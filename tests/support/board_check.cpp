@@ -1,11 +1,14 @@
 #include "support/board_check.h"
 
+#include <stdexcept>
+
 #include "board/cells.h"
 #include "board/keys.h"
 #include "board/fen.h"
 #include "board/makemove.h"
 #include "eval/pst.h"
 #include "rules/attack.h"
+#include "shell/shell.h"
 
 void test_tables_init() {
     static bool done = false;
@@ -182,4 +185,26 @@ bool board_equal(const Board& a, const Board& b, std::string* why) {
 #undef SAME
 #undef SAME_TABLE
 #undef SAME_ARRAY
+}
+
+namespace {
+
+struct FatalError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+[[noreturn]] void throw_fatal(const char* message) { throw FatalError(message); }
+
+}  // namespace
+
+std::string fatal_message(const std::function<void()>& action) {
+    exit_fatal_set_hook(throw_fatal);
+    std::string message;
+    try {
+        action();
+    } catch (const FatalError& error) {
+        message = error.what();
+    }
+    exit_fatal_set_hook(nullptr);
+    return message;
 }

@@ -2,6 +2,7 @@
 // and a field-by-field comparison.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "board/board.h"
@@ -19,3 +20,7 @@ bool board_equal(const Board& a, const Board& b, std::string* why = nullptr);
 
 // A board set from FEN text (test_tables_init is run first).
 Board board_of(const char* fen);
+
+// Runs the action with fatal errors caught; the fatal message, or "" when
+// the action ended normally.
+std::string fatal_message(const std::function<void()>& action);
