@@ -3,12 +3,17 @@
 #   make test         build and run every test, in release and under ASan+UBSan
 #   make bench        build the release engine and run its benchmark
 #   make EXE=name     build the release engine and copy it to "name"
+#   make windows      cross-build build/windows/velmora.exe with mingw-w64
+#   make test-windows run the Windows suite under wine (make test runs it when
+#                     mingw-w64 and wine are installed)
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE ?= cmake
 RELEASE_DIR := build/release
 SANITIZE_DIR := build/sanitize
+WINDOWS_DIR := build/windows
 
 .PHONY: all build run test test-release test-sanitize bench clean
+.PHONY: windows test-windows test-windows-if-present
 
 all: build
 ifdef EXE
@@ -25,7 +30,7 @@ run: build
 bench: build
 	./$(RELEASE_DIR)/velmora bench
 
-test: test-release test-sanitize
+test: test-release test-sanitize test-windows-if-present
 
 test-release:
 	$(CMAKE) -S . -B $(RELEASE_DIR) -DCMAKE_BUILD_TYPE=Release >/dev/null
@@ -36,6 +41,26 @@ test-sanitize:
 	$(CMAKE) -S . -B $(SANITIZE_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMORA_SANITIZE=ON >/dev/null
 	$(CMAKE) --build $(SANITIZE_DIR) -j $(JOBS)
 	cd $(SANITIZE_DIR) && ctest --output-on-failure -j $(JOBS)
+
+windows:
+	@tools/windows/setup mingw
+	$(CMAKE) -S . -B $(WINDOWS_DIR) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DCMAKE_BUILD_TYPE=Release >/dev/null
+	$(CMAKE) --build $(WINDOWS_DIR) -j $(JOBS) --target velmora
+	@echo "windows: $(WINDOWS_DIR)/velmora.exe"
+
+# The Linux engine is built too: its bench node count is what the Windows one must match.
+test-windows: build windows
+	@tools/windows/setup wine gtest
+	$(CMAKE) -S . -B $(WINDOWS_DIR) >/dev/null
+	$(CMAKE) --build $(WINDOWS_DIR) -j $(JOBS) --target velmora_windows_tests
+	tools/windows/run-tests $(WINDOWS_DIR) $(RELEASE_DIR)/velmora
+
+test-windows-if-present:
+	@if tools/windows/setup --check mingw wine gtest; then \
+		$(MAKE) --no-print-directory test-windows; \
+	else \
+		echo "make test: SKIPPED the Windows suite: mingw-w64 or wine is not installed (tools/windows/setup mingw wine gtest installs them)"; \
+	fi
 
 clean:
 	rm -rf build
