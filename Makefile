@@ -11,6 +11,8 @@ CMAKE ?= cmake
 RELEASE_DIR := build/release
 SANITIZE_DIR := build/sanitize
 WINDOWS_DIR := build/windows
+# The toolchain is given only to the first configure; cmake keeps it.
+WINDOWS_TOOLCHAIN := $(if $(wildcard $(WINDOWS_DIR)/CMakeCache.txt),,-DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake)
 
 .PHONY: all build run test test-release test-sanitize bench clean
 .PHONY: windows test-windows test-windows-if-present
@@ -44,7 +46,7 @@ test-sanitize:
 
 windows:
 	@tools/windows/setup mingw
-	$(CMAKE) -S . -B $(WINDOWS_DIR) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DCMAKE_BUILD_TYPE=Release >/dev/null
+	$(CMAKE) -S . -B $(WINDOWS_DIR) $(WINDOWS_TOOLCHAIN) -DCMAKE_BUILD_TYPE=Release >/dev/null
 	$(CMAKE) --build $(WINDOWS_DIR) -j $(JOBS) --target velmora
 	@echo "windows: $(WINDOWS_DIR)/velmora.exe"
 
