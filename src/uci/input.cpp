@@ -11,11 +11,13 @@
 namespace {
 
 // Characters the stdin stream has taken from the system but not handed out.
-// Standard input is unbuffered, so this is normally nothing; glibc is the one
-// library whose stream exposes the count.
+// Standard input is unbuffered, so this is normally nothing; glibc's and
+// msvcrt's streams expose the count (the UCRT's does not).
 bool stream_holds_input() {
 #if defined(__GLIBC__)
     return stdin->_IO_read_ptr < stdin->_IO_read_end;
+#elif defined(_WIN32) && !defined(_UCRT)
+    return stdin->_cnt > 0;
 #else
     return false;
 #endif
