@@ -8,6 +8,7 @@
 #include "eval/trace.h"
 #include "rules/attack.h"
 #include "rules/perft.h"
+#include "search/records.h"
 #include "search/tt.h"
 #include "uci/options.h"
 #include "uci/uci.h"
@@ -38,7 +39,7 @@ int main(int argc, char** argv) {
 
     tt_init();
     uci_state = {};
-    // FIXME search_reset() once it lands.
+    search_reset();
     board_from_fen(global_board, START_FEN);
     uci_loop();
 }

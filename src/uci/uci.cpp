@@ -6,8 +6,11 @@
 #include "board/fen.h"
 #include "eval/eval.h"
 #include "eval/pst.h"
+#include "search/records.h"
+#include "search/root.h"
 #include "search/tt.h"
 #include "shell/shell.h"
+#include "uci/go.h"
 #include "uci/options.h"
 
 UciState uci_state = {};
@@ -28,7 +31,7 @@ bool busy() { return uci_state.searching || uci_state.bestmove_held; }
 void on_go(char* line) {
     if (busy()) return;
     engine_init_once();
-    (void)line;  // FIXME parse_go(line) once the search lands.
+    parse_go(line);
 }
 
 void on_isready() {
@@ -36,12 +39,18 @@ void on_isready() {
     uci_write("readyok");
 }
 
+void release_held_bestmove() {
+    report_bestmove();
+    uci_state.bestmove_held = false;
+}
+
 void on_ponderhit() {
-    // FIXME the search's ignore_limits and report_bestmove join here.
+    // The search goes on under the time limits computed at "go".
     if (uci_state.searching) {
+        search_limits.ignore_limits = false;
         uci_state.hold_bestmove = false;
     } else if (uci_state.bestmove_held) {
-        uci_state.bestmove_held = false;
+        release_held_bestmove();
     }
 }
 
@@ -52,11 +61,11 @@ void on_position(char* line) {
 }
 
 void on_stop() {
-    // FIXME the search's stop_received and report_bestmove join here.
     if (uci_state.searching) {
+        search_state.stop_received = true;
         uci_state.hold_bestmove = false;
     } else if (uci_state.bestmove_held) {
-        uci_state.bestmove_held = false;
+        release_held_bestmove();
     }
 }
 

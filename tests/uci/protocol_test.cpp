@@ -46,7 +46,37 @@ struct ConversationCase {
     Lines output;  // after the banner
 };
 
-TEST(Protocol, Conversations) {
+void expect_conversations(const std::vector<ConversationCase>& cases) {
+    for (const ConversationCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        EngineRun run = engine_run(c.input);
+        EXPECT_EQ(run.out, concat({{BANNER}, c.output}));
+        EXPECT_EQ(run.err, "");
+        EXPECT_EQ(run.status, 0);
+    }
+}
+
+TEST(Protocol, CommandConversations) {
+    expect_conversations({
+        {"uci", "uci\n", UCI_REPLY},
+        {"isready", "isready\n", {"readyok"}},
+        {"uci twice, then isready", "uci\nuci\nisready\n", concat({UCI_REPLY, UCI_REPLY, {"readyok"}})},
+        {"quit ends at once", "quit\nuci\n", {}},
+        {"last line without newline", "isready", {"readyok"}},
+        {"CRLF line ends", "uci\r\nisready\r\nquit\r\nuci\r\n", concat({UCI_REPLY, {"readyok"}})},
+        {"ignored lines",
+         "go\nposition\nisready \n isready\nISREADY\ndebug on\ndebug\nucinewgame\n"
+         "stop\nponderhit\nuci \nucinewgame \nquit \nhello world\n\n \n",
+         {}},
+        {"position commands answer nothing",
+         "position startpos\nposition startpos moves e2e4 e7e5\n"
+         "position fen 4k3/8/8/8/8/8/8/4K2R w K - 0 1\nisready\n",
+         {"readyok"}},
+        {"ucinewgame after the tables exist", "isready\nucinewgame\nisready\n", {"readyok", "readyok"}},
+    });
+}
+
+TEST(Protocol, OptionConversations) {
     const Lines HASH_2048 = {
         "id name Velmora 0.93",
         "id author Kestrin",
@@ -71,13 +101,7 @@ TEST(Protocol, Conversations) {
         "option name SingleReply Extension type check default true",
         "uciok",
     };
-    const ConversationCase CASES[] = {
-        {"uci", "uci\n", UCI_REPLY},
-        {"isready", "isready\n", {"readyok"}},
-        {"uci twice, then isready", "uci\nuci\nisready\n", concat({UCI_REPLY, UCI_REPLY, {"readyok"}})},
-        {"quit ends at once", "quit\nuci\n", {}},
-        {"last line without newline", "isready", {"readyok"}},
-        {"CRLF line ends", "uci\r\nisready\r\nquit\r\nuci\r\n", concat({UCI_REPLY, {"readyok"}})},
+    expect_conversations({
         {"out-of-range Hash is stored and listed", "setoption name Hash value 2048\nuci\n", HASH_2048},
         {"option names match in any case, blanks belong to the name",
          "setoption name hash value 32\nsetoption name Ponder value TRUE\n"
@@ -88,27 +112,13 @@ TEST(Protocol, Conversations) {
          "setoption value 5 name Hash\nsetoption name value 7\nsetoption\nuci\n",
          UCI_REPLY},
         {"an empty value is stored", "setoption name Hash value \nuci\n", EMPTY_HASH},
-        {"Hash out of range or not a number still gives a table",
-         "setoption name Hash value 0\nisready\n", {"readyok"}},
+        // Each of these still gives a table once isready sizes it.
+        {"Hash zero", "setoption name Hash value 0\nisready\n", {"readyok"}},
         {"Hash as text", "setoption name Hash value lots\nisready\n", {"readyok"}},
         {"Hash negative", "setoption name Hash value -64\nisready\n", {"readyok"}},
-        {"ignored lines",
-         "go\nposition\nisready \n isready\nISREADY\ndebug on\ndebug\nucinewgame\n"
-         "stop\nponderhit\nuci \nucinewgame \nquit \nhello world\n\n \n",
-         {}},
-        {"position commands answer nothing",
-         "position startpos\nposition startpos moves e2e4 e7e5\n"
-         "position fen 4k3/8/8/8/8/8/8/4K2R w K - 0 1\nisready\n",
-         {"readyok"}},
-        {"ucinewgame after the tables exist", "isready\nucinewgame\nisready\n", {"readyok", "readyok"}},
-    };
-    for (const ConversationCase& c : CASES) {
-        SCOPED_TRACE(c.what);
-        EngineRun run = engine_run(c.input);
-        EXPECT_EQ(run.out, concat({{BANNER}, c.output}));
-        EXPECT_EQ(run.err, "");
-        EXPECT_EQ(run.status, 0);
-    }
+        {"Hash set after the table exists is stored and listed",
+         "isready\nsetoption name Hash value 2048\nisready\nuci\n", concat({{"readyok", "readyok"}, HASH_2048})},
+    });
 }
 
 TEST(Protocol, InteractiveConversationAnswersEachLineAsItArrives) {
@@ -149,6 +159,8 @@ TEST(Protocol, FatalErrorsPrintTheirMessageAndExitWithStatusOne) {
         {"isready\nposition fen 8/8/8\nisready\n", {"readyok"}, "board_from_fen(): bad FEN (pos=5)\n"},
         {"position fen 4kQ2/8/8/8/8/8/8/4K3 w - - 0 1\nisready\n", {},
          "board_init_list(): illegal position\n"},
+        {"go wtime\nisready\n", {}, "parse_go(): missing argument\n"},
+        {"go depth 1 movetime\n", {}, "parse_go(): missing argument\n"},
     };
     for (const FatalCase& c : CASES) {
         SCOPED_TRACE(c.input);
