@@ -57,9 +57,11 @@ void score_moves(MoveList& list, const Board& board, int height, Move hash_move)
 // Highest value first; equal values keep their order.
 void sort_moves(MoveList& list);
 // A quiet move that raised alpha becomes the first killer and gains history.
+// The board stands in the node's position (the move taken back).
 void record_best_move(Move move, int depth_plies, int height, const Board& board);
 // The quiet moves tried before the best one count a try; the best counts a
-// hit and a try. The played list ends with the best move.
+// hit and a try. The played list ends with the best move; the board stands
+// in the node's position.
 void record_cutoff(const Move* played, int count, Move best_move, const Board& board);
 // Canonical order by squares, then the table's move, captures and quiets.
 void order_root_moves(MoveList& list, const Board& board);
