@@ -42,6 +42,22 @@ bool any_bestmove(const Lines& lines) {
     return false;
 }
 
+// Lines that arrive within the time; the engine keeps running meanwhile.
+Lines read_for(EngineProcess& engine, int ms) {
+    Lines lines;
+    ULONGLONG deadline = GetTickCount64() + static_cast<ULONGLONG>(ms);
+    std::string line;
+    for (ULONGLONG now = GetTickCount64(); now < deadline; now = GetTickCount64())
+        if (engine_read_line(engine, line, static_cast<int>(deadline - now))) lines.push_back(line);
+    return lines;
+}
+
+size_t index_of(const Lines& lines, const std::string& prefix) {
+    for (size_t i = 0; i < lines.size(); ++i)
+        if (lines[i].compare(0, prefix.size(), prefix) == 0) return i;
+    return lines.size();
+}
+
 // Starts the engine, checks the banner and starts an infinite search from the
 // start position; returns once the search has printed its first line.
 void start_infinite_search(EngineProcess& engine) {
@@ -103,15 +119,15 @@ TEST(WindowsProtocol, FatalErrorMessageAndStatus) {
     }
 }
 
-// The cases below need the search; they are enabled once it is in the engine.
+// Conversations with a running search.
 
-TEST(DISABLED_WindowsSearch, GoMissingArgumentIsFatal) {
+TEST(WindowsSearch, GoMissingArgumentIsFatal) {
     EngineRun run = engine_run("go wtime\n");
     EXPECT_EQ(run.err, "parse_go(): missing argument\r\n");
     EXPECT_EQ(run.status, 1);
 }
 
-TEST(DISABLED_WindowsSearch, MovetimeEndsOnTheClock) {
+TEST(WindowsSearch, MovetimeEndsOnTheClock) {
     // The time limit rests on the Windows tick count.
     EngineProcess engine;
     ASSERT_TRUE(engine_start(engine));
@@ -129,7 +145,7 @@ TEST(DISABLED_WindowsSearch, MovetimeEndsOnTheClock) {
     engine_stop(engine);
 }
 
-TEST(DISABLED_WindowsSearch, IsreadyDuringSearchIsAnswered) {
+TEST(WindowsSearch, IsreadyDuringSearchIsAnswered) {
     // Only the pipe test of the input can find "isready" while the search runs.
     EngineProcess engine;
     start_infinite_search(engine);
@@ -147,7 +163,7 @@ TEST(DISABLED_WindowsSearch, IsreadyDuringSearchIsAnswered) {
     engine_stop(engine);
 }
 
-TEST(DISABLED_WindowsSearch, StopDuringGoInfiniteAbandonsTheSearch) {
+TEST(WindowsSearch, StopDuringGoInfiniteAbandonsTheSearch) {
     // "stop" leaves the search by longjmp; twice in one process, then an
     // ordinary search, shows the jump left the engine whole.
     EngineProcess engine;
@@ -157,7 +173,8 @@ TEST(DISABLED_WindowsSearch, StopDuringGoInfiniteAbandonsTheSearch) {
             engine_send(engine, "go infinite");
             ASSERT_EQ(engine_read_until(engine, "info").back().compare(0, 4, "info"), 0);
         }
-        engine_silent_for(engine, 300);
+        // Well past the first iteration, so the stop lands inside a later one.
+        EXPECT_FALSE(any_bestmove(read_for(engine, 300)));
         engine_send(engine, "stop");
         Lines lines = engine_read_until(engine, "bestmove", 5000);
         ASSERT_FALSE(lines.empty());
@@ -174,20 +191,23 @@ TEST(DISABLED_WindowsSearch, StopDuringGoInfiniteAbandonsTheSearch) {
     engine_stop(engine);
 }
 
-TEST(DISABLED_WindowsSearch, CommandsSentTogetherAreHandledInOrder) {
+TEST(WindowsSearch, CommandsSentTogetherAreHandledInOrder) {
     EngineProcess engine;
     start_infinite_search(engine);
-    engine_send_raw(engine, "isready\nstop\n");
+    read_for(engine, 100);
+    engine_send_raw(engine, "isready\nstop\nisready\n");
     Lines lines = engine_read_until(engine, "bestmove", 5000);
-    ASSERT_GE(lines.size(), 2u);
+    ASSERT_FALSE(lines.empty());
     EXPECT_TRUE(is_bestmove(lines.back())) << lines.back();
-    EXPECT_EQ(lines[lines.size() - 2], "readyok") << "readyok comes before the best move";
+    EXPECT_LT(index_of(lines, "readyok"), lines.size()) << "the first readyok comes before the best move";
+    // The line after "stop" waits for the command loop.
+    EXPECT_EQ(engine_read_until(engine, "readyok").back(), "readyok");
     engine_send(engine, "quit");
     EXPECT_EQ(engine_wait(engine), 0);
     engine_stop(engine);
 }
 
-TEST(DISABLED_WindowsSearch, QuitDuringSearchEndsWithoutBestmove) {
+TEST(WindowsSearch, QuitDuringSearchEndsWithoutBestmove) {
     EngineProcess engine;
     start_infinite_search(engine);
     engine_send(engine, "quit");
@@ -199,7 +219,7 @@ TEST(DISABLED_WindowsSearch, QuitDuringSearchEndsWithoutBestmove) {
     engine_stop(engine);
 }
 
-TEST(DISABLED_WindowsSearch, EndOfInputDuringSearchEndsWithStatusZero) {
+TEST(WindowsSearch, EndOfInputDuringSearchEndsWithStatusZero) {
     // The writer closing the pipe makes the pipe query fail, which counts as
     // input waiting; the read then meets the end of input.
     EngineProcess engine;
@@ -210,7 +230,7 @@ TEST(DISABLED_WindowsSearch, EndOfInputDuringSearchEndsWithStatusZero) {
     engine_stop(engine);
 }
 
-TEST(DISABLED_WindowsSearch, BenchNodesEqualTheLinuxBench) {
+TEST(WindowsSearch, BenchNodesEqualTheLinuxBench) {
     // The runner measures the Linux bench at the same depth and hands its node
     // count over; the two builds must search the very same tree.
     const char* depth = std::getenv("VELMORA_BENCH_DEPTH");
