@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -556,6 +558,69 @@ TEST(Picker, FastPseudoLegalityAgreesWithTheMoveList) {
     }
     EXPECT_GT(positions, 40);
     EXPECT_GT(accepted, 1000);
+}
+
+// Perft through the picker: every node hands out exactly its legal moves,
+// once each, whatever hash move and killers it is given. The hash move of
+// a node is the last move a sibling's subtree handed out at that height,
+// which often belongs to another position, and the killers are recorded as
+// the search would.
+struct PickerPerft {
+    Move last_seen[KILLER_HEIGHTS];
+    bool sets_equal = true;
+};
+
+int64_t perft_by_picker(Board& board, int depth, int height, PickerPerft& state) {
+    CheckInfo checkers;
+    check_info_build(checkers, board);
+    MovePicker picker;
+    picker_init(picker, board, checkers, height, state.last_seen[height]);
+    std::vector<Move> handed;
+    int64_t nodes = 0;
+    for (Move m = picker_next(picker); m != MOVE_NONE; m = picker_next(picker)) {
+        handed.push_back(m);
+        state.last_seen[height] = m;
+        if (depth == 1) {
+            ++nodes;
+            continue;
+        }
+        UndoRecord undo;
+        move_make(board, m, undo);
+        nodes += perft_by_picker(board, depth - 1, height + 1, state);
+        move_unmake(board, m, undo);
+        record_best_move(m, depth, height, board);
+    }
+    MoveList legal;
+    gen_legal_moves(legal, board);
+    std::vector<Move> expected(legal.moves, legal.moves + legal.size);
+    std::sort(expected.begin(), expected.end());
+    std::sort(handed.begin(), handed.end());
+    if (handed != expected) state.sets_equal = false;
+    return nodes;
+}
+
+TEST(Picker, PerftThroughThePickerMatchesTheCounts) {
+    std::ifstream in(std::string(VELMORA_TEST_DATA) + "/perft.epd");
+    std::string line;
+    int positions = 0;
+    while (std::getline(in, line)) {
+        const size_t d2 = line.find(";D2 ");
+        if (d2 == std::string::npos) continue;
+        const int64_t expected = std::stoll(line.substr(d2 + 4));
+        Board board = board_of(line.substr(0, line.find(';')).c_str());
+        ordering_clear();
+        PickerPerft state{};
+        EXPECT_EQ(perft_by_picker(board, 2, 0, state), expected) << line;
+        EXPECT_TRUE(state.sets_equal) << line;
+        ++positions;
+    }
+    EXPECT_GE(positions, 10);
+    // Deeper on the position richest in castling, promotions and en passant.
+    Board board = board_of("r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1");
+    ordering_clear();
+    PickerPerft state{};
+    EXPECT_EQ(perft_by_picker(board, 3, 0, state), 97862);
+    EXPECT_TRUE(state.sets_equal);
 }
 
 }  // namespace
