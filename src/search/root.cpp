@@ -27,9 +27,7 @@ int mate_distance(int value) {
     return 0;
 }
 
-// Cuts the line at its first move that is not legal where it is played, so
-// no report or table entry can carry a move brought in by a false key match.
-static void line_keep_legal(Move* line, Board& board) {
+void line_keep_legal(Move* line, Board& board) {
     if (line[0] == MOVE_NONE) return;
     MoveList legal;
     gen_legal_moves(legal, board);

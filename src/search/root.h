@@ -25,6 +25,9 @@ extern BestLine best_line;
 void search_run();
 // One pass over the root moves at depth (quarter plies); returns the best value.
 int root_search(MoveList& list, Board& board, int depth, bool full_window);
+// Cuts the line at its first move that is not legal where it is played, so
+// no report or table entry can carry a move brought by a false key match.
+void line_keep_legal(Move* line, Board& board);
 // Plants the moves of the line into the table, deepest position first.
 void line_store_in_table(const Move* line, Board& board);
 // Moves to mate for a mate score (negative when mated), else 0.
