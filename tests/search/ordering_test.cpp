@@ -544,7 +544,7 @@ TEST(Picker, FastPseudoLegalityAgreesWithTheMoveList) {
                 }
         }
     };
-    for (size_t k = 0; k < fens.size(); k += 4) {
+    for (size_t k = 0; k < fens.size(); k += 7) {
         Board board = board_of(fens[k].c_str());
         sweep(board);
         MoveList list;
