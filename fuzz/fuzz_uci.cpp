@@ -1,0 +1,195 @@
+// The whole command handler, fed arbitrary lines as a GUI or a careless
+// script might send them. A line that begins with '>' is queued on standard
+// input instead, so the next search reads it at its periodic check: that is
+// how "stop", "ponderhit", "isready" and the rest arrive mid-search. Every
+// "go " is capped at depth 1 to 3 to keep runs short; its other words stay.
+//
+// Checked after every line: only the documented fatal messages end a
+// command, the global board passes the audit and no search changes it,
+// replies are whole lines of sane length, "isready" answers "readyok",
+// silent commands stay silent, and every best move is legal with a legal
+// ponder move after it.
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "board/fen.h"
+#include "board/makemove.h"
+#include "board/move.h"
+#include "fuzz_engine.h"
+#include "reliability/board_check.h"
+#include "rules/legal.h"
+#include "search/records.h"
+#include "shell/shell.h"
+#include "uci/uci.h"
+
+namespace {
+
+char line[8192];
+
+void handle_line(void*) { uci_handle_line(line); }
+
+bool fatal_is_expected(const char* message) {
+    static const char* const EXPECTED[] = {
+        "board_init_list(): illegal position\n",
+        "parse_go(): missing argument\n",
+    };
+    if (strncmp(message, "board_from_fen(): bad FEN (pos=", 31) == 0) return true;
+    for (const char* text : EXPECTED)
+        if (strcmp(message, text) == 0) return true;
+    return false;
+}
+
+std::vector<std::string> split_words(const std::string& text) {
+    std::vector<std::string> words;
+    size_t i = 0;
+    while (i < text.size()) {
+        while (i < text.size() && text[i] == ' ') ++i;
+        size_t start = i;
+        while (i < text.size() && text[i] != ' ') ++i;
+        if (i > start) words.push_back(text.substr(start, i - start));
+    }
+    return words;
+}
+
+// "go ..." becomes "go depth D ..." without the line's own depth arguments;
+// a trailing "depth" stays, since its missing argument is a fatal path.
+std::string capped_go(const std::string& text, bool& holds) {
+    unsigned sum = 0;
+    for (unsigned char c : text) sum += c;
+    std::string result = "go depth " + std::to_string(1 + sum % 3);
+    std::vector<std::string> words = split_words(text.substr(3));
+    holds = false;
+    for (size_t i = 0; i < words.size(); ++i) {
+        if (words[i] == "depth" && i + 1 < words.size()) {
+            ++i;
+            continue;
+        }
+        if (words[i] == "infinite" || words[i] == "ponder") holds = true;
+        result += " " + words[i];
+    }
+    return result;
+}
+
+std::string legal_text(Move move) {
+    char text[8];
+    move_to_text(move, text, sizeof text);
+    return text;
+}
+
+bool is_legal_text(const std::string& text, Board& board, Move& found) {
+    MoveList list;
+    gen_legal_moves(list, board);
+    for (int i = 0; i < list.size; ++i)
+        if (legal_text(list.moves[i]) == text) {
+            found = list.moves[i];
+            return true;
+        }
+    return false;
+}
+
+void check_bestmove(const std::string& reply, const std::string& context) {
+    std::vector<std::string> words = split_words(reply);
+    Board board = global_board;
+    MoveList list;
+    gen_legal_moves(list, board);
+    if (list.size == 0) {
+        if (words.size() != 2 || words[1] != "0000") fuzz_fail("best move without legal moves", reply + "\n" + context);
+        return;
+    }
+    Move best;
+    if (words.size() < 2 || !is_legal_text(words[1], board, best)) fuzz_fail("illegal best move", reply + "\n" + context);
+    if (words.size() == 2) return;
+    if (words.size() != 4 || words[2] != "ponder") fuzz_fail("malformed best-move line", reply + "\n" + context);
+    UndoRecord undo;
+    move_make(board, best, undo);
+    Move ponder;
+    if (!is_legal_text(words[3], board, ponder)) fuzz_fail("illegal ponder move", reply + "\n" + context);
+}
+
+// Checks the replies to one command and returns them as lines.
+std::vector<std::string> check_output(const std::string& context) {
+    std::string output = fuzz_take_output();
+    if (!output.empty() && output.back() != '\n') fuzz_fail("reply without line end", output + "\n" + context);
+    std::vector<std::string> lines;
+    size_t start = 0;
+    while (start < output.size()) {
+        size_t end = output.find('\n', start);
+        std::string reply = output.substr(start, end - start);
+        start = end + 1;
+        if (reply.size() >= static_cast<size_t>(UCI_WRITE_BUFFER_SIZE)) fuzz_fail("overlong reply", context);
+        if (reply.compare(0, 9, "bestmove ") == 0) check_bestmove(reply, context);
+        lines.push_back(reply);
+    }
+    return lines;
+}
+
+void reset_engine() {
+    uci_state.searching = false;
+    uci_state.hold_bestmove = false;
+    uci_state.bestmove_held = false;
+    search_reset();
+    board_from_fen(global_board, START_FEN);
+    strcpy(line, "ucinewgame");
+    uci_handle_line(line);
+    fuzz_drain_input();
+    fuzz_take_output();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    fuzz_engine_start();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size > 4096) return -1;
+    reset_engine();
+    std::string input(reinterpret_cast<const char*>(data), size);
+    std::string queued;
+    size_t start = 0;
+    while (start < input.size()) {
+        size_t end = input.find('\n', start);
+        if (end == std::string::npos) end = input.size();
+        std::string text = input.substr(start, end - start);
+        start = end + 1;
+        text = text.substr(0, strlen(text.c_str()));  // the handler sees the line up to a NUL
+        if (text == "quit") continue;                  // ends the process by design
+        if (!text.empty() && text[0] == '>') {
+            if (text != ">quit") queued += text.substr(1) + "\n";
+            continue;
+        }
+        bool holds = false;
+        bool is_go = text.compare(0, 3, "go ") == 0;
+        if (is_go) {
+            text = capped_go(text, holds);
+            // A search that ignores its limits must meet a "stop" in the end.
+            if (holds) queued += "stop\n";
+            fuzz_queue_input(queued.data(), queued.size());
+            queued.clear();
+        }
+        snprintf(line, sizeof line, "%s", text.c_str());
+        bool idle = !uci_state.bestmove_held;
+        Board before = global_board;
+        bool completed = fuzz_guarded(handle_line, nullptr);
+        fuzz_drain_input();
+        std::vector<std::string> replies = check_output(text);
+        if (!completed) {
+            if (!fatal_is_expected(fuzz_fatal_message)) fuzz_fail("unexpected fatal message", fuzz_fatal_message + text);
+            reset_engine();
+            continue;
+        }
+        if (uci_state.searching) fuzz_fail("search flag left set", text);
+        std::string fault = board_audit(global_board);
+        if (!fault.empty()) fuzz_fail("global board", fault + "\n" + text);
+        if (is_go && !board_equal(before, global_board)) fuzz_fail("search changed the global board", text);
+        if (text == "isready" && (replies.size() != 1 || replies[0] != "readyok")) fuzz_fail("isready reply", text);
+        bool reporting = is_go || (!idle && (text == "stop" || text == "ponderhit")) || text == "isready" || text == "uci";
+        if (!reporting && !replies.empty()) fuzz_fail("reply to a silent command", replies[0] + "\n" + text);
+        if (is_go && !uci_state.bestmove_held && (replies.empty() || replies.back().compare(0, 9, "bestmove ") != 0))
+            fuzz_fail("search ended without a best move", text);
+    }
+    return 0;
+}
