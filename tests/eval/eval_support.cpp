@@ -1,0 +1,69 @@
+#include "eval/eval_support.h"
+
+#include <fstream>
+
+#include "board/fen.h"
+#include "support/board_check.h"
+
+void eval_tables_init() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    test_tables_init();
+    pawn_table_init();
+    material_table_init();
+    mobility_init();
+}
+
+Board eval_board(const char* fen) {
+    eval_tables_init();
+    Board board{};
+    board_from_fen(board, fen);
+    return board;
+}
+
+EvalTrace trace_of(const Board& board) {
+    EvalTrace trace;
+    eval_position_traced(board, -30000, 30000, trace);
+    return trace;
+}
+
+EvalTrace trace_of(const char* fen) { return trace_of(eval_board(fen)); }
+
+namespace {
+
+int swapped_code(int code) {
+    if (code == WHITE_PAWN) return BLACK_PAWN;
+    if (code == BLACK_PAWN) return WHITE_PAWN;
+    return code ^ (WHITE_BIT | BLACK_BIT);
+}
+
+}  // namespace
+
+Board colour_flipped(const Board& board) {
+    Board flipped{};
+    board_wipe(flipped);
+    for (int cell = 0; cell < 256; ++cell) {
+        if (!cell_on_board(cell) || board.squares[cell] == 0) continue;
+        flipped.squares[cell ^ 0xF0] = swapped_code(board.squares[cell]);
+    }
+    flipped.side_to_move = board.side_to_move ^ 1;
+    flipped.castling = ((board.castling & 3) << 2) | ((board.castling >> 2) & 3);
+    flipped.ep_square = board.ep_square ? board.ep_square ^ 0xF0 : 0;
+    flipped.reversible_plies = 0;
+    board_init_list(flipped);
+    return flipped;
+}
+
+std::vector<std::string> perft_positions() {
+    std::vector<std::string> fens;
+    std::ifstream in(std::string(VELMORA_TEST_DATA) + "/perft.epd");
+    std::string line;
+    while (std::getline(in, line)) {
+        const size_t end = line.find(';');
+        std::string fen = line.substr(0, end);
+        while (!fen.empty() && fen.back() == ' ') fen.pop_back();
+        if (!fen.empty()) fens.push_back(fen);
+    }
+    return fens;
+}

@@ -1,0 +1,21 @@
+// Helpers for the evaluation tests: tables, boards from FEN, traces and the
+// colour-flipped twin of a position.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "board/board.h"
+#include "eval/eval.h"
+
+// The start-up tables, then the one-time initialisation's evaluation tables.
+void eval_tables_init();
+// A board set from FEN text after eval_tables_init.
+Board eval_board(const char* fen);
+// The trace of the evaluation with the widest window.
+EvalTrace trace_of(const Board& board);
+EvalTrace trace_of(const char* fen);
+// Mirrored vertically with colours, side to move, castling and en passant swapped.
+Board colour_flipped(const Board& board);
+// The FEN fields of every line of tests/data/perft.epd.
+std::vector<std::string> perft_positions();
