@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "shell/shell.h"
 
@@ -13,6 +17,35 @@ FILE* stream_of(const std::string& text) {
     fwrite(text.data(), 1, text.size(), f);
     rewind(f);
     return f;
+}
+
+// Every line my_file_read_line delivers from the text, up to end of file.
+std::vector<std::string> lines_of(const std::string& text) {
+    static char buffer[LINE_BUFFER_SIZE];
+    std::vector<std::string> lines;
+    FILE* f = stream_of(text);
+    while (my_file_read_line(f, buffer, LINE_BUFFER_SIZE)) lines.push_back(buffer);
+    fclose(f);
+    return lines;
+}
+
+// What uci_write sends to standard output for one line of text.
+std::string written_by_uci_write(const std::string& text) {
+    fflush(stdout);
+    int saved = dup(1);
+    int fds[2];
+    EXPECT_EQ(pipe(fds), 0);
+    dup2(fds[1], 1);
+    close(fds[1]);
+    uci_write("%s", text.c_str());
+    fflush(stdout);
+    dup2(saved, 1);
+    close(saved);
+    std::string out;
+    char chunk[8192];
+    for (ssize_t n; (n = read(fds[0], chunk, sizeof chunk)) > 0;) out.append(chunk, static_cast<size_t>(n));
+    close(fds[0]);
+    return out;
 }
 
 }  // namespace
@@ -33,6 +66,67 @@ TEST(LineReader, SplitsLongLinesAndKeepsLastLineWithoutNewline) {
     EXPECT_STREQ(buffer, "last");
     EXPECT_FALSE(my_file_read_line(f, buffer, LINE_BUFFER_SIZE));
     fclose(f);
+}
+
+TEST(LineReader, LineEnds) {
+    using Lines = std::vector<std::string>;
+    const std::string FULL(65535, 'y');
+    struct Case { const char* what; std::string text; Lines lines; };
+    const Case CASES[] = {
+        {"nothing", "", {}},
+        {"empty lines", "\n\r\n\n", {"", "", ""}},
+        {"carriage return only before the newline", "a\rb\r\n\rc\n", {"a\rb", "\rc"}},
+        {"two carriage returns lose one", "stop\r\r\n", {"stop\r"}},
+        {"last line without newline keeps its text", "uci\nquit", {"uci", "quit"}},
+        {"a line that fills the buffer leaves its newline as an empty line", FULL + "\nuci\n",
+         {FULL, "", "uci"}},
+        {"one short of the buffer is one line", FULL.substr(1) + "\nuci\n", {FULL.substr(1), "uci"}},
+    };
+    for (const Case& c : CASES) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(lines_of(c.text), c.lines);
+    }
+}
+
+TEST(LineReaderDeath, ReadErrorIsFatal) {
+    // A stream open only for writing fails to read with an error, not end of file.
+    FILE* f = fopen("/dev/null", "w");
+    ASSERT_NE(f, nullptr);
+    static char buffer[LINE_BUFFER_SIZE];
+    EXPECT_EXIT(my_file_read_line(f, buffer, LINE_BUFFER_SIZE), ::testing::ExitedWithCode(1),
+                "^my_file_read_line\\(\\): fgets\\(\\): Bad file descriptor\n$");
+    fclose(f);
+}
+
+// AddressSanitizer ends the process itself on an impossible allocation.
+#if defined(__SANITIZE_ADDRESS__)
+#define VELMORA_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VELMORA_ASAN 1
+#endif
+#endif
+
+#ifndef VELMORA_ASAN
+TEST(MallocDeath, ExhaustionIsFatal) {
+    EXPECT_EXIT(my_malloc(SIZE_MAX / 2), ::testing::ExitedWithCode(1),
+                "^my_malloc\\(\\): malloc\\(\\): Cannot allocate memory\n$");
+}
+#endif
+
+TEST(UciWrite, OneLineWithItsNewlineCutToTheBuffer) {
+    struct Case { const char* what; std::string text; std::string out; };
+    const std::string LONGEST(UCI_WRITE_BUFFER_SIZE - 1, 'z');
+    const Case CASES[] = {
+        {"a short line", "readyok", "readyok\n"},
+        {"an empty line", "", "\n"},
+        {"the longest line that fits", LONGEST, LONGEST + "\n"},
+        {"a longer line is cut", LONGEST + "overflow", LONGEST + "\n"},
+    };
+    for (const Case& c : CASES) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(written_by_uci_write(c.text), c.out);
+    }
 }
 
 TEST(Strings, ReplaceKeepsAPrivateCopy) {
