@@ -20,7 +20,9 @@ protected:
     void SetUp() override {
         saved_stdin = dup(0);
         // With descriptor 0 closed the pipes below could land on it.
-        if (saved_stdin < 0) ASSERT_EQ(open("/dev/null", O_RDONLY), 0);
+        if (saved_stdin < 0) {
+            ASSERT_EQ(open("/dev/null", O_RDONLY), 0);
+        }
     }
     void TearDown() override {
         if (saved_stdin < 0) {
