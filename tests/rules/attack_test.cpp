@@ -131,13 +131,21 @@ TEST(Attack, DoubleCheckAfterDiscovery) {
     EXPECT_EQ(info.checker_directions[1], 0);
 }
 
-// Three checkers only arise from odd FEN text; the record keeps two and
-// stays within its arrays.
+// Three checkers only arise from odd set-ups; the record keeps two and stays
+// within its arrays. The third checker, a bishop on a5, is placed by hand.
 TEST(Attack, MoreThanTwoCheckersKeepsTwo) {
-    const Board board = board_of("4r2k/8/8/b7/8/3n4/8/4K3 w - - 0 1");
+    Board board = board_of("4r2k/8/8/8/8/3n4/8/4K3 w - - 0 1");
+    const Cell a5 = cell("a5");
+    board.squares[a5] = BLACK_BISHOP;
+    int& count = board.piece_count[BLACK];
+    board.list_index[a5] = count;
+    board.piece_list[BLACK][count++] = a5;
+    board.piece_list[BLACK][count] = 0;
     CheckInfo info;
     check_info_build(info, board);
     EXPECT_EQ(info.checker_count, 2);
+    EXPECT_EQ(info.checker_cells[0], cell("e8"));
+    EXPECT_EQ(info.checker_cells[1], cell("d3"));
     EXPECT_EQ(info.checker_cells[2], 0);
     EXPECT_EQ(info.checker_directions[2], 0);
 }
