@@ -1,12 +1,11 @@
 #include "eval/trace.h"
 
 #include <cstdio>
-#include <cstring>
 
 #include "board/board.h"
 #include "board/fen.h"
 #include "eval/eval.h"
-#include "uci/uci.h"
+#include "eval/pst.h"
 
 namespace {
 
@@ -107,7 +106,12 @@ int eval_main(int argc, char** argv) {
         for (int i = 2; i < argc && used < FEN_BUFFER_SIZE - 1; ++i)
             used += snprintf(fen + used, sizeof fen - used, i > 2 ? " %s" : "%s", argv[i]);
     }
-    engine_init_once();
+    // The evaluation's share of the one-time initialisation, in its order;
+    // the trace has no use for the transposition table.
+    pawn_table_init();
+    material_table_init();
+    pst_init();
+    mobility_init();
     board_from_fen(trace_board, fen);
 
     EvalTrace trace;

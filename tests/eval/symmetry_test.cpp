@@ -1,0 +1,85 @@
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "board/makemove.h"
+#include "eval/eval_support.h"
+#include "rules/legal.h"
+
+namespace {
+
+// Every term of the flipped position is the negation of the original's and
+// the value for the side to move is the same, through every exit.
+void expect_symmetric(const Board& board, const char* where) {
+    SCOPED_TRACE(where);
+    const Board flipped = colour_flipped(board);
+    const EvalTrace a = trace_of(board);
+    const EvalTrace b = trace_of(flipped);
+    const ScorePair EvalTrace::*terms[] = {&EvalTrace::material, &EvalTrace::pst, &EvalTrace::pawns,
+                                           &EvalTrace::mobility, &EvalTrace::seventh, &EvalTrace::shelter,
+                                           &EvalTrace::passers, &EvalTrace::patterns, &EvalTrace::total};
+    for (const auto term : terms) {
+        EXPECT_EQ((a.*term).opening, -(b.*term).opening);
+        EXPECT_EQ((a.*term).endgame, -(b.*term).endgame);
+    }
+    EXPECT_EQ(a.cannot_win[WHITE], b.cannot_win[BLACK]);
+    EXPECT_EQ(a.cannot_win[BLACK], b.cannot_win[WHITE]);
+    EXPECT_EQ(a.exit, b.exit);
+    EXPECT_EQ(a.result, b.result);
+    const int windows[][2] = {{-30000, 30000}, {-50, 50}, {150, 160}, {-160, -150}};
+    for (const auto& w : windows) {
+        const int value = eval_position(board, w[0], w[1]);
+        EXPECT_EQ(value, eval_position(flipped, w[0], w[1]));
+        EvalTrace t;
+        EXPECT_EQ(value, eval_position_traced(board, w[0], w[1], t));
+        EXPECT_EQ(value, t.result);
+    }
+}
+
+TEST(EvalSymmetry, PerftPositions) {
+    const std::vector<std::string> fens = perft_positions();
+    ASSERT_GT(fens.size(), 50u);
+    for (const std::string& fen : fens) expect_symmetric(eval_board(fen.c_str()), fen.c_str());
+}
+
+TEST(EvalSymmetry, RandomPlayouts) {
+    // Random games from the start and from every perft position reach
+    // endings, passers and promotions the fixed set lacks.
+    std::mt19937 random(20240613);
+    std::vector<std::string> starts = perft_positions();
+    starts.insert(starts.begin(), 8, "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
+    int positions = 0;
+    int recognised = 0;
+    for (const std::string& fen : starts) {
+        Board board = eval_board(fen.c_str());
+        for (int ply = 0; ply < 120; ++ply) {
+            MoveList list;
+            gen_legal_moves(list, board);
+            if (list.size == 0) break;
+            // Prefer captures half the time so games thin out into endings.
+            Move move = list.moves[random() % list.size];
+            if (random() % 2) {
+                for (int i = 0; i < list.size; ++i) {
+                    const Move m = list.moves[(i + random()) % list.size];
+                    if (board.squares[SQUARE64_TO_CELL[move_to(m)]] != 0) {
+                        move = m;
+                        break;
+                    }
+                }
+            }
+            UndoRecord undo;
+            move_make(board, move, undo);
+            if (board.reversible_plies >= 100) break;
+            ++positions;
+            if (material_compute(board).recog != RECOG_NONE) ++recognised;
+            char where[160];
+            snprintf(where, sizeof where, "%s, ply %d", fen.c_str(), ply + 1);
+            expect_symmetric(board, where);
+            if (testing::Test::HasFailure()) return;
+        }
+    }
+    EXPECT_GT(positions, 300);
+    EXPECT_GT(recognised, 20);
+}
+
+}  // namespace
