@@ -46,6 +46,15 @@ bool en_passant_exposes_king(const Board& board, Cell king, Cell from, Cell targ
     return false;
 }
 
+// Some slider of the colour stands on a line through the cell that it moves
+// along, whatever lies between.
+inline bool slider_lined_up(const Board& board, Cell cell, int colour) {
+    constexpr int SLIDERS = DIAGONAL_BIT | STRAIGHT_BIT;
+    for (const int* entry = board.piece_list[colour] + 1; *entry; ++entry)
+        if (delta_attack_mask[cell - *entry] & board.squares[*entry] & SLIDERS) return true;
+    return false;
+}
+
 }  // namespace
 
 bool is_legal(Move move, Board& board) {
@@ -156,10 +165,32 @@ void gen_legal_moves(MoveList& list, Board& board) {
         return;
     }
     gen_pseudo_moves(list, board);
+    // The is_legal test, with the pin test made once per man (each man's
+    // moves come together in the list) and only when an enemy slider is
+    // lined up with the king at all.
+    const int side = board.side_to_move;
+    const Cell king = board.piece_list[side][0];
+    const bool pins_possible = slider_lined_up(board, king, side ^ 1);
+    Cell last_from = 0;
+    bool pinned = false;
     int kept = 0;
     for (int i = 0; i < list.size; ++i) {
-        if (!is_legal(list.moves[i], board)) continue;
-        list.moves[kept] = list.moves[i];
+        const Move move = list.moves[i];
+        const Cell from = move_from_cell(move);
+        bool legal;
+        if (from == king) {
+            legal = !is_attacked(board, move_to_cell(move), side ^ 1);
+        } else if (move_is_en_passant(move)) {
+            legal = is_legal(move, board);
+        } else {
+            if (from != last_from) {
+                last_from = from;
+                pinned = pins_possible && delta_ray_step[king - from] != 0 && is_pinned(board, from, side);
+            }
+            legal = !pinned || delta_ray_step[king - move_to_cell(move)] == delta_ray_step[king - from];
+        }
+        if (!legal) continue;
+        list.moves[kept] = move;
         list.values[kept] = list.values[i];
         ++kept;
     }

@@ -16,45 +16,106 @@ inline void append_flagged(MoveList& list, Cell from, Cell to, int flags) {
 constexpr int PAWN_START_ROW[2] = {5, 10};
 constexpr int PAWN_SEVENTH_ROW[2] = {10, 5};
 
-inline bool slides(int code) { return (code & (DIAGONAL_BIT | STRAIGHT_BIT)) != 0; }
+// The generators write through a local cursor rather than list.size, so the
+// compiler need not reload the board after every stored move.
+struct Cursor {
+    Move* out;
+    int from_bits;
+    void put(Cell to) { *out++ = static_cast<Move>(from_bits | cell_square(to)); }
+};
 
-// A slider's rays in list order: empty cells nearest first, then the
-// blocking man when `captures` wants it and it is enemy.
-template <bool QUIETS, bool CAPTURES>
-inline void add_slides(MoveList& list, const int* squares, Cell from, const int* directions,
-                       int enemy_bit) {
-    for (; *directions; ++directions) {
-        const int step = *directions;
-        Cell to = from + step;
-        for (; squares[to] == 0; to += step)
-            if (QUIETS) append(list, from, to);
-        if (CAPTURES && (squares[to] & enemy_bit)) append(list, from, to);
-    }
+// One ray: empty cells nearest first, then the blocking man if enemy.
+template <bool QUIETS, bool CAPTURES, int STEP>
+inline void slide(Cursor& cursor, const int* squares, Cell from, int enemy_bit) {
+    Cell to = from + STEP;
+    for (; squares[to] == 0; to += STEP)
+        if (QUIETS) cursor.put(to);
+    if (CAPTURES && (squares[to] & enemy_bit)) cursor.put(to);
 }
 
-// A knight's or king's single steps in list order.
-template <bool QUIETS, bool CAPTURES>
-inline void add_steps(MoveList& list, const int* squares, Cell from, const int* directions,
-                      int enemy_bit) {
-    for (; *directions; ++directions) {
-        const Cell to = from + *directions;
-        const int target = squares[to];
-        if (QUIETS && target == 0) append(list, from, to);
-        if (CAPTURES && (target & enemy_bit)) append(list, from, to);
-    }
+template <bool QUIETS, bool CAPTURES, int STEP>
+inline void jump(Cursor& cursor, const int* squares, Cell from, int enemy_bit) {
+    const int target = squares[from + STEP];
+    if (QUIETS && target == 0) cursor.put(from + STEP);
+    if (CAPTURES && (target & enemy_bit)) cursor.put(from + STEP);
+}
+
+// The direction lists of knight, bishop, rook, queen and king, written out
+// in their list order.
+template <bool QUIETS, bool CAPTURES, int... STEPS>
+inline void slides(Cursor& cursor, const int* squares, Cell from, int enemy_bit) {
+    (slide<QUIETS, CAPTURES, STEPS>(cursor, squares, from, enemy_bit), ...);
+}
+
+template <bool QUIETS, bool CAPTURES, int... STEPS>
+inline void jumps(Cursor& cursor, const int* squares, Cell from, int enemy_bit) {
+    (jump<QUIETS, CAPTURES, STEPS>(cursor, squares, from, enemy_bit), ...);
 }
 
 template <bool QUIETS, bool CAPTURES>
 inline void add_piece_moves(MoveList& list, const Board& board, int enemy_bit) {
     const int* squares = board.squares;
+    Cursor cursor{list.moves + list.size, 0};
     for (const int* entry = board.piece_list[board.side_to_move]; *entry; ++entry) {
         const Cell from = *entry;
-        const int code = squares[from];
-        if (slides(code))
-            add_slides<QUIETS, CAPTURES>(list, squares, from, PIECE_DELTAS[code], enemy_bit);
-        else
-            add_steps<QUIETS, CAPTURES>(list, squares, from, PIECE_DELTAS[code], enemy_bit);
+        cursor.from_bits = cell_square(from) << 6;
+        switch (squares[from] & ~(WHITE_BIT | BLACK_BIT)) {
+        case KNIGHT_BIT:
+            jumps<QUIETS, CAPTURES, -33, -31, -18, -14, 14, 18, 31, 33>(cursor, squares, from, enemy_bit);
+            break;
+        case DIAGONAL_BIT:
+            slides<QUIETS, CAPTURES, -17, -15, 15, 17>(cursor, squares, from, enemy_bit);
+            break;
+        case STRAIGHT_BIT:
+            slides<QUIETS, CAPTURES, -16, -1, 1, 16>(cursor, squares, from, enemy_bit);
+            break;
+        case DIAGONAL_BIT | STRAIGHT_BIT:
+            slides<QUIETS, CAPTURES, -17, -16, -15, -1, 1, 15, 16, 17>(cursor, squares, from, enemy_bit);
+            break;
+        default:
+            jumps<QUIETS, CAPTURES, -17, -16, -15, -1, 1, 15, 16, 17>(cursor, squares, from, enemy_bit);
+            break;
+        }
     }
+    list.size = static_cast<int>(cursor.out - list.moves);
+}
+
+inline void put_promotions(Cursor& cursor, Cell to) {
+    const int move = cursor.from_bits | cell_square(to);
+    cursor.out[0] = static_cast<Move>(move | MOVE_FLAG_PROMOTE_Q);
+    cursor.out[1] = static_cast<Move>(move | MOVE_FLAG_PROMOTE_N);
+    cursor.out[2] = static_cast<Move>(move | MOVE_FLAG_PROMOTE_R);
+    cursor.out[3] = static_cast<Move>(move | MOVE_FLAG_PROMOTE_B);
+    cursor.out += 4;
+}
+
+// Pawn moves of gen_basic_moves: captures toward the a-file side, toward the
+// h-file side, the single step (each as four promotions from rank 7), then
+// the double step.
+void add_pawn_moves(MoveList& list, const Board& board, int enemy_bit) {
+    const int side = board.side_to_move;
+    const int* squares = board.squares;
+    const int up = pawn_step(side);
+    const int start_row = PAWN_START_ROW[side];
+    const int seventh_row = PAWN_SEVENTH_ROW[side];
+    Cursor cursor{list.moves + list.size, 0};
+    for (const int* entry = board.pawn_list[side]; *entry; ++entry) {
+        const Cell from = *entry;
+        const Cell ahead = from + up;
+        cursor.from_bits = cell_square(from) << 6;
+        if (cell_rank(from) == seventh_row) {
+            if (squares[ahead - 1] & enemy_bit) put_promotions(cursor, ahead - 1);
+            if (squares[ahead + 1] & enemy_bit) put_promotions(cursor, ahead + 1);
+            if (squares[ahead] == 0) put_promotions(cursor, ahead);
+            continue;
+        }
+        if (squares[ahead - 1] & enemy_bit) cursor.put(ahead - 1);
+        if (squares[ahead + 1] & enemy_bit) cursor.put(ahead + 1);
+        if (squares[ahead] != 0) continue;
+        cursor.put(ahead);
+        if (cell_rank(from) == start_row && squares[ahead + up] == 0) cursor.put(ahead + up);
+    }
+    list.size = static_cast<int>(cursor.out - list.moves);
 }
 
 }  // namespace
@@ -84,22 +145,9 @@ void gen_pseudo_moves(MoveList& list, const Board& board) {
 }
 
 void gen_basic_moves(MoveList& list, const Board& board) {
-    const int side = board.side_to_move;
-    const int enemy_bit = side == WHITE ? BLACK_BIT : WHITE_BIT;
-    const int* squares = board.squares;
+    const int enemy_bit = board.side_to_move == WHITE ? BLACK_BIT : WHITE_BIT;
     add_piece_moves<true, true>(list, board, enemy_bit);
-
-    const int up = pawn_step(side);
-    const int start_row = PAWN_START_ROW[side];
-    for (const int* entry = board.pawn_list[side]; *entry; ++entry) {
-        const Cell from = *entry;
-        const Cell ahead = from + up;
-        if (squares[ahead - 1] & enemy_bit) add_pawn_move(list, from, ahead - 1);
-        if (squares[ahead + 1] & enemy_bit) add_pawn_move(list, from, ahead + 1);
-        if (squares[ahead] != 0) continue;
-        add_pawn_move(list, from, ahead);
-        if (cell_rank(from) == start_row && squares[ahead + up] == 0) append(list, from, ahead + up);
-    }
+    add_pawn_moves(list, board, enemy_bit);
 }
 
 void gen_en_passant(MoveList& list, const Board& board) {
