@@ -30,6 +30,26 @@ void grant_right(Board& board, int right, Cell king_cell, int king, Cell rook_ce
     if (board.squares[king_cell] == king && board.squares[rook_cell] == rook) board.castling |= right;
 }
 
+// The men giving check to the side to move. No game reaches more than two,
+// and the evasion generator keeps only two: with a third slider checking,
+// it would let the king step along that slider's line.
+int checker_count(const Board& board) {
+    const int side = board.side_to_move;
+    const Cell king = board.piece_list[side][0];
+    const int pawn = PAWN_CODE[side ^ 1];
+    const Cell behind = king - pawn_step(side ^ 1);
+    int count = (board.squares[behind + 1] == pawn) + (board.squares[behind - 1] == pawn);
+    for (const int* list = board.piece_list[side ^ 1] + 1; *list; ++list) {
+        const int delta = king - *list;
+        if ((delta_attack_mask[delta] & board.squares[*list]) == 0) continue;
+        const int step = delta_attack_step[delta];
+        Cell x = *list + step;
+        while (x != king && board.squares[x] == 0) x += step;
+        count += x == king;
+    }
+    return count;
+}
+
 }  // namespace
 
 void board_from_fen(Board& board, const char* text) {
@@ -185,7 +205,7 @@ void board_init_list(Board& board) {
     board.pawn_key = pawn_key_compute(board);
     board.material_key = material_key_compute(board);
 
-    if (!board_legal(board)) illegal_position();
+    if (!board_legal(board) || checker_count(board) > 2) illegal_position();
 }
 
 bool board_legal(const Board& board) {
