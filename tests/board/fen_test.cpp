@@ -154,6 +154,7 @@ constexpr const char* ILLEGAL_POSITIONS[] = {
     "4k3/8/8/8/8/8/8/4K2r b - - 0 1",                   // white, not to move, in check
     "4k2R/8/8/8/8/8/8/4K3 w - - 0 1",                   // black, not to move, in check
     "4k3/3P4/8/8/8/8/8/4K3 w - - 0 1",                  // pawn check on the side not to move
+    "4r2k/8/8/b7/8/3n4/8/4K3 w - - 0 1",                // three men check the side to move
 };
 
 TEST(Fen, IllegalPositions) {
