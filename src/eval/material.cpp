@@ -37,14 +37,13 @@ int lone_type(const Side& s) {
 }
 
 // Kinds for one man against one man, indexed [white type][black type].
-constexpr int P = PAWN_TYPE, N = KNIGHT_TYPE, B = BISHOP_TYPE, R = ROOK_TYPE, Q = QUEEN_TYPE;
 constexpr int ONE_AGAINST_ONE[5][5] = {
-    //  P   N   B   R   Q      (black)
-    {0, 21, 16, 13, 10},   // white pawn
-    {20, 19, 0, 0, 0},     // white knight
-    {15, 0, 14, 0, 0},     // white bishop
-    {12, 0, 0, 11, 0},     // white rook
-    {9, 0, 0, 0, 8},       // white queen
+    // black pawn, knight, bishop, rook, queen
+    {RECOG_NONE, RECOG_KPKN, RECOG_KPKB, RECOG_KPKR, RECOG_KPKQ},  // white pawn
+    {RECOG_KNKP, RECOG_KNKN, RECOG_NONE, RECOG_NONE, RECOG_NONE},  // white knight
+    {RECOG_KBKP, RECOG_NONE, RECOG_KBKB, RECOG_NONE, RECOG_NONE},  // white bishop
+    {RECOG_KRKP, RECOG_NONE, RECOG_NONE, RECOG_KRKR, RECOG_NONE},  // white rook
+    {RECOG_KQKP, RECOG_NONE, RECOG_NONE, RECOG_NONE, RECOG_KQKQ},  // white queen
 };
 
 int recog_kind(const Side& w, const Side& b) {
@@ -278,9 +277,8 @@ bool kpk_draw(Cell pawn, Cell attacker, Cell defender, bool defender_to_move) {
 
     if (defender == pawn + 16) {
         if (rank <= 6) return true;
-        // On rank 7, with the attacker diagonally behind the pawn, only the
-        // attacker to move is stalemated into a draw; otherwise only the
-        // defender to move holds the blockade.
+        // On rank 7 it is a draw for the attacker to move with its king
+        // diagonally behind the pawn, and for the defender to move otherwise.
         if (attacker_to_move == attacker_behind) return true;
         return kpk_rook_pawn_draw(pawn, attacker, defender);
     }
