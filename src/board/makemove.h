@@ -29,10 +29,15 @@ struct NullUndo {
     uint64_t key;
 };
 
+// The castling bits a move keeps when it leaves or reaches each cell.
 extern int castle_mask[256];
 
 void castle_mask_init();
+// Plays a pseudo-legal move of the side to move, keeping every derived field
+// exact; the record holds what move_unmake needs.
 void move_make(Board& board, Move move, UndoRecord& undo);
+// Takes back the last move made, list order included.
 void move_unmake(Board& board, Move move, const UndoRecord& undo);
+// Passes the turn; clears the en-passant cell and the half-move clock.
 void null_make(Board& board, NullUndo& undo);
 void null_unmake(Board& board, const NullUndo& undo);
