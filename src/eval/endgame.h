@@ -1,5 +1,5 @@
 // Endgame draw rules: which colour cannot win, from the material and pawn
-// records and from geometric rules for specific endings.
+// records and from geometric rules for particular endings.
 #pragma once
 
 #include "board/board.h"
