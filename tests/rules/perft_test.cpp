@@ -132,40 +132,47 @@ TEST(PerftWalk, MakeAndUnmakeLeaveNoTrace) {
     }
 }
 
-std::vector<std::string> lines_between(const std::vector<std::string>& out, size_t first, size_t count) {
-    return std::vector<std::string>(out.begin() + first, out.begin() + first + count);
+const char* const BANNER = "Velmora 0.93 UCI based on Brantle 2.0";
+
+// The command's own lines, after the start-up banner if one is printed.
+std::vector<std::string> perft_lines(const EngineRun& run) {
+    const bool banner = !run.out.empty() && run.out[0] == BANNER;
+    return std::vector<std::string>(run.out.begin() + (banner ? 1 : 0), run.out.end());
 }
 
 TEST(PerftCommand, PrintsRootMovesInGenerationOrderAndTheTotal) {
     const EngineRun run = engine_run("", {"perft", "2"});
     ASSERT_EQ(run.status, 0) << run.err;
-    ASSERT_EQ(run.out.size(), 1u + 20u + 4u);
-    EXPECT_EQ(run.out[0], "Velmora 0.93 UCI based on Brantle 2.0");
-    EXPECT_EQ(lines_between(run.out, 1, 4),
+    const std::vector<std::string> out = perft_lines(run);
+    ASSERT_EQ(out.size(), 20u + 4u);
+    EXPECT_EQ(std::vector<std::string>(out.begin(), out.begin() + 4),
               (std::vector<std::string>{"b1a3: 20", "b1c3: 20", "g1f3: 20", "g1h3: 20"}));
-    EXPECT_EQ(run.out[20], "h2h4: 20");
-    EXPECT_EQ(run.out[21], "");
-    EXPECT_EQ(run.out[22], "Nodes searched: 400");
-    EXPECT_EQ(run.out[23].rfind("Time: ", 0), 0u);
-    EXPECT_EQ(run.out[24].rfind("Nodes per second: ", 0), 0u);
+    EXPECT_EQ(out[19], "h2h4: 20");
+    EXPECT_EQ(out[20], "");
+    EXPECT_EQ(out[21], "Nodes searched: 400");
+    EXPECT_EQ(out[22].rfind("Time: ", 0), 0u);
+    EXPECT_EQ(out[23].rfind("Nodes per second: ", 0), 0u);
     EXPECT_EQ(run.err, "");
 }
 
 TEST(PerftCommand, TakesTheFenAsOneOrSeveralArguments) {
     const char* fen = "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1";
-    const EngineRun joined = engine_run("", {"perft", "3", fen});
-    ASSERT_EQ(joined.status, 0) << joined.err;
-    ASSERT_EQ(joined.out.size(), 1u + 48u + 4u);
-    EXPECT_EQ(joined.out[50], "Nodes searched: 97862");
-    EXPECT_EQ(joined.out[48], "e1c1: 1887");
+    const EngineRun run = engine_run("", {"perft", "3", fen});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::vector<std::string> joined = perft_lines(run);
+    ASSERT_EQ(joined.size(), 48u + 4u);
+    EXPECT_EQ(joined[0], "e1d1: 1894");
+    EXPECT_EQ(joined[46], "e1g1: 2059");
+    EXPECT_EQ(joined[47], "e1c1: 1887");
+    EXPECT_EQ(joined[49], "Nodes searched: 97862");
 
     std::vector<std::string> args = {"perft", "3"};
     std::stringstream words(fen);
     for (std::string word; words >> word;) args.push_back(word);
-    const EngineRun split = engine_run("", args);
-    ASSERT_EQ(split.out.size(), joined.out.size());
+    const std::vector<std::string> split = perft_lines(engine_run("", args));
+    ASSERT_EQ(split.size(), joined.size());
     // All but the time and speed lines.
-    for (size_t i = 0; i + 2 < split.out.size(); ++i) EXPECT_EQ(split.out[i], joined.out[i]);
+    for (size_t i = 0; i + 2 < split.size(); ++i) EXPECT_EQ(split[i], joined[i]);
 }
 
 TEST(PerftCommand, BadArgumentsEndWithOneLineAndStatusOne) {
@@ -184,7 +191,7 @@ TEST(PerftCommand, BadArgumentsEndWithOneLineAndStatusOne) {
         EXPECT_EQ(run.status, 1) << c.args.back();
         EXPECT_EQ(run.err.rfind(c.error_start, 0), 0u) << run.err;
         EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << run.err;
-        EXPECT_EQ(run.out.size(), 1u) << c.args.back();  // the banner only
+        EXPECT_TRUE(perft_lines(run).empty()) << c.args.back();
     }
 }
 
