@@ -167,25 +167,28 @@ void gen_legal_moves(MoveList& list, Board& board) {
     gen_pseudo_moves(list, board);
     // The is_legal test, with the pin test made once per man (each man's
     // moves come together in the list) and only when an enemy slider is
-    // lined up with the king at all.
+    // lined up with the king at all. Moves are told apart by their from bits.
     const int side = board.side_to_move;
     const Cell king = board.piece_list[side][0];
+    const int king_bits = cell_square(king) << 6;
     const bool pins_possible = slider_lined_up(board, king, side ^ 1);
-    Cell last_from = 0;
+    int last_bits = -1;
+    Cell from = 0;
     bool pinned = false;
     int kept = 0;
     for (int i = 0; i < list.size; ++i) {
         const Move move = list.moves[i];
-        const Cell from = move_from_cell(move);
-        bool legal;
-        if (from == king) {
+        const int bits = move & 0x0FC0;
+        bool legal = true;
+        if (bits == king_bits) {
             legal = !is_attacked(board, move_to_cell(move), side ^ 1);
         } else if (move_is_en_passant(move)) {
             legal = is_legal(move, board);
-        } else {
-            if (from != last_from) {
-                last_from = from;
-                pinned = pins_possible && delta_ray_step[king - from] != 0 && is_pinned(board, from, side);
+        } else if (pins_possible) {
+            if (bits != last_bits) {
+                last_bits = bits;
+                from = square_cell(bits >> 6);
+                pinned = delta_ray_step[king - from] != 0 && is_pinned(board, from, side);
             }
             legal = !pinned || delta_ray_step[king - move_to_cell(move)] == delta_ray_step[king - from];
         }
