@@ -10,6 +10,8 @@
 #include "search/records.h"
 #include "search/tt.h"
 #include "board/makemove.h"
+#include "rules/check.h"
+#include "search/selective.h"
 
 void line_prepend(Move* out, const Move* child_line, Move move) {
     out[0] = move;
@@ -32,9 +34,23 @@ bool search_draw(const Board& board) {
     return board.total_count < 5 && recog_draw(board);
 }
 
+// Bookkeeping of a node that has its best value: ordering statistics and
+// the table store.
+static int node_finish(Board& board, int best, Move best_move, const Move* searched, int searched_count,
+                       int old_alpha, int beta, int depth, int height) {
+    if (best_move != MOVE_NONE) {
+        record_best_move(best_move, depth / ONE_PLY, height, board);
+        if (best >= beta && move_is_quiet(best_move, board))
+            record_cutoff(searched, searched_count, best_move, board);
+    }
+    int lower = best > old_alpha ? score_to_table(best, height) : TT_LOWER_NONE;
+    int upper = best < beta ? score_to_table(best, height) : TT_UPPER_NONE;
+    tt_store(board.key, best_move, depth / ONE_PLY, lower, upper);
+    return best;
+}
+
 int search_node(Board& board, int alpha, int beta, int depth, int height, Move* line, int kind,
                 Cell recapture_cell) {
-    (void)recapture_cell;
     if (depth < ONE_PLY) return qsearch_node(board, alpha, beta, 0, height, line);
 
     line[0] = MOVE_NONE;
@@ -88,12 +104,43 @@ int search_node(Board& board, int alpha, int beta, int depth, int height, Move* 
     int searched_count = 0;
     Move child_line[LINE_CAPACITY];
 
+    if (null_move_allowed(board, alpha, beta, depth, kind, in_check)) {
+        NullUndo null_undo;
+        null_make(board, null_undo);
+        int value = -search_node(board, -beta, -beta + 1, depth - NULL_MOVE_DEPTH_CUT, height + 1, child_line,
+                                 -kind, 0);
+        null_unmake(board, null_undo);
+        if (value >= beta) {
+            if (!null_move_needs_verification(board, depth)) {
+                if (value > NULL_MOVE_VALUE_CAP) value = NULL_MOVE_VALUE_CAP;
+                return node_finish(board, value, MOVE_NONE, searched, 0, old_alpha, beta, depth, height);
+            }
+            Move verified_move = MOVE_NONE;
+            int verified = search_verify(board, alpha, beta, depth - VERIFY_DEPTH_CUT, height, child_line,
+                                         hash_move, verified_move);
+            if (verified >= beta) {
+                searched[0] = verified_move;
+                for (int i = 0; (line[i] = child_line[i]) != MOVE_NONE; ++i) {}
+                return node_finish(board, verified, verified_move, searched, 1, old_alpha, beta, depth, height);
+            }
+        }
+    }
+
+    if (depth >= IID_MIN_DEPTH && kind == NODE_PV && hash_move == MOVE_NONE) {
+        int value = search_node(board, alpha, beta, depth - IID_DEPTH_CUT, height, child_line, NODE_PV, 0);
+        if (value <= alpha)
+            search_node(board, -SCORE_MATE, beta, depth - IID_DEPTH_CUT, height, child_line, NODE_PV, 0);
+        hash_move = child_line[0];
+    }
+
     MovePicker picker;
     picker_init(picker, board, checkers, height, hash_move);
+    bool single_reply = in_check && picker.list.size == 1;
 
     for (Move move = picker_next(picker); move != MOVE_NONE; move = picker_next(picker)) {
-        int new_depth = depth - ONE_PLY;
-        Cell child_recapture = 0;
+        ChildDepth child = child_depth(board, move, depth, kind, recapture_cell, single_reply);
+        int new_depth = reduced_depth(depth, child, kind, in_check, searched_count, picker.history_ratio);
+        bool reduced = new_depth < child.depth;
 
         UndoRecord undo;
         move_make(board, move, undo);
@@ -101,17 +148,20 @@ int search_node(Board& board, int alpha, int beta, int depth, int height, Move* 
         if (kind == NODE_PV) {
             if (best == SCORE_NONE) {
                 value = -search_node(board, -beta, -alpha, new_depth, height + 1, child_line, NODE_PV,
-                                     child_recapture);
+                                     child.recapture_cell);
             } else {
-                value = -search_node(board, -alpha - 1, -alpha, new_depth, height + 1, child_line,
-                                     NODE_CUT, child_recapture);
+                value = -search_node(board, -alpha - 1, -alpha, new_depth, height + 1, child_line, NODE_CUT,
+                                     child.recapture_cell);
                 if (value > alpha)
-                    value = -search_node(board, -beta, -alpha, new_depth, height + 1, child_line,
-                                         NODE_PV, child_recapture);
+                    value = -search_node(board, -beta, -alpha, new_depth, height + 1, child_line, NODE_PV,
+                                         child.recapture_cell);
             }
         } else {
             value = -search_node(board, -beta, -alpha, new_depth, height + 1, child_line, -kind,
-                                 child_recapture);
+                                 child.recapture_cell);
+            if (reduced && value > best)
+                value = -search_node(board, -beta, -alpha, child.depth, height + 1, child_line, -kind,
+                                     child.recapture_cell);
         }
         move_unmake(board, move, undo);
         searched[searched_count++] = move;
@@ -129,23 +179,37 @@ int search_node(Board& board, int alpha, int beta, int depth, int height, Move* 
     }
 
     if (searched_count == 0) return in_check ? height - SCORE_MATE : 0;
-
-    if (best_move != MOVE_NONE) {
-        record_best_move(best_move, depth / ONE_PLY, height, board);
-        if (best >= beta && move_is_quiet(best_move, board))
-            record_cutoff(searched, searched_count, best_move, board);
-    }
-
-    int lower = best > old_alpha ? score_to_table(best, height) : TT_LOWER_NONE;
-    int upper = best < beta ? score_to_table(best, height) : TT_UPPER_NONE;
-    tt_store(board.key, best_move, depth / ONE_PLY, lower, upper);
-    return best;
+    return node_finish(board, best, best_move, searched, searched_count, old_alpha, beta, depth, height);
 }
 
 int search_verify(Board& board, int alpha, int beta, int depth, int height, Move* line,
                   Move hash_move, Move& best_move) {
-    (void)board; (void)alpha; (void)beta; (void)depth; (void)height; (void)hash_move;
     line[0] = MOVE_NONE;
+    search_count_node(height);
+
+    CheckInfo checkers;
+    check_info_build(checkers, board);
     best_move = MOVE_NONE;
-    return 0;
+    int best = SCORE_NONE;
+    MovePicker picker;
+    picker_init(picker, board, checkers, height, hash_move);
+    Move child_line[LINE_CAPACITY];
+
+    for (Move move = picker_next(picker); move != MOVE_NONE; move = picker_next(picker)) {
+        int new_depth = move_gives_check(move, board) ? depth : depth - ONE_PLY;
+        UndoRecord undo;
+        move_make(board, move, undo);
+        int value = -search_node(board, -beta, -alpha, new_depth, height + 1, child_line, NODE_ALL, 0);
+        move_unmake(board, move, undo);
+        if (value <= best) continue;
+        best = value;
+        line_prepend(line, child_line, move);
+        if (value > alpha) {
+            alpha = value;
+            best_move = move;
+            if (value >= beta) return value;
+        }
+    }
+    // Only called for a side not in check: no move means stalemate.
+    return best == SCORE_NONE ? 0 : best;
 }

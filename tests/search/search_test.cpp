@@ -148,27 +148,29 @@ TEST(FullWidthSearch, MateStalemateAndTheirValues) {
 }
 
 TEST(FullWidthSearch, StoresExactLowerOrUpperBoundByTheWindow) {
-    struct Case { int alpha, beta, kind; bool lower, upper; };
+    struct Case { int alpha, beta, kind, plies; bool lower, upper, move; };
     constexpr Case CASES[] = {
-        {-30000, 30000, NODE_PV, true, true},
-        {-1001, -1000, NODE_CUT, true, false},  // fails high
-        {1000, 1001, NODE_CUT, false, true},    // fails low
+        {-30000, 30000, NODE_PV, 2, true, true, true},
+        {-1001, -1000, NODE_CUT, 1, true, false, true},   // fails high on a move
+        {-1001, -1000, NODE_CUT, 2, true, false, false},  // fails high on the null move
+        {1000, 1001, NODE_CUT, 1, false, true, false},    // fails low
+        {1000, 1001, NODE_ALL, 2, false, true, false},
     };
     for (const Case& c : CASES) {
         search_test_reset();
         Board board = search_board(START);
-        Searched result = search_at(board, c.alpha, c.beta, 2, 1, c.kind);
+        Searched result = search_at(board, c.alpha, c.beta, c.plies, 1, c.kind);
         TransProbe probe;
         ASSERT_TRUE(tt_probe(board.key, probe));
-        EXPECT_EQ(probe.lower_plies, c.lower ? 2 : TT_PLIES_NONE) << c.alpha;
-        EXPECT_EQ(probe.upper_plies, c.upper ? 2 : TT_PLIES_NONE) << c.alpha;
+        EXPECT_EQ(probe.lower_plies, c.lower ? c.plies : TT_PLIES_NONE) << c.alpha << " " << c.plies;
+        EXPECT_EQ(probe.upper_plies, c.upper ? c.plies : TT_PLIES_NONE) << c.alpha << " " << c.plies;
         if (c.lower) {
-            EXPECT_EQ(probe.lower_value, result.value) << c.alpha;
+            EXPECT_EQ(probe.lower_value, result.value) << c.alpha << " " << c.plies;
         }
         if (c.upper) {
-            EXPECT_EQ(probe.upper_value, result.value) << c.alpha;
+            EXPECT_EQ(probe.upper_value, result.value) << c.alpha << " " << c.plies;
         }
-        EXPECT_EQ(probe.move != MOVE_NONE, c.lower) << c.alpha;  // a best move only when alpha was raised
+        EXPECT_EQ(probe.move != MOVE_NONE, c.move) << c.alpha << " " << c.plies;
     }
 }
 
