@@ -8,6 +8,7 @@
 #include "eval/trace.h"
 #include "rules/attack.h"
 #include "rules/perft.h"
+#include "search/bench.h"
 #include "search/records.h"
 #include "search/tt.h"
 #include "uci/options.h"
@@ -18,7 +19,9 @@ int main(int argc, char** argv) {
     // never read ahead of the line being consumed.
     setvbuf(stdin, nullptr, _IONBF, 0);
     setvbuf(stdout, nullptr, _IONBF, 0);
-    printf("Velmora 0.93 UCI based on Brantle 2.0\n");
+    // The bench's output is read by testing frameworks: its lines only.
+    const bool bench = argc > 1 && strcmp(argv[1], "bench") == 0;
+    if (!bench) printf("Velmora 0.93 UCI based on Brantle 2.0\n");
 
     options_load_defaults();
     cell_tables_init();
@@ -32,6 +35,7 @@ int main(int argc, char** argv) {
 
     if (argc > 1 && strcmp(argv[1], "perft") == 0) return perft_main(argc, argv);
     if (argc > 1 && strcmp(argv[1], "eval") == 0) return eval_main(argc, argv);
+    if (bench) return bench_main(argc, argv);
     if (argc > 1) {
         fprintf(stderr, "velmora: unknown command \"%s\"\n", argv[1]);
         return 1;

@@ -98,6 +98,7 @@ void report_periodic() {
 }
 
 void input_drain() {
+    if (uci_offline) return;
     while (!search_state.stop_received && input_waiting()) uci_read_command();
 }
 

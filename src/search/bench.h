@@ -1,0 +1,16 @@
+// The benchmark: a fixed set of positions searched to a fixed depth. Its
+// node count is the signature of the search, equal on every run and machine.
+#pragma once
+
+#include <cstdint>
+
+// Depth of "velmora bench" without an argument.
+constexpr int BENCH_DEPTH = 9;
+// The table size every bench search uses, whatever the Hash option says.
+constexpr int BENCH_HASH_MEGABYTES = 16;
+
+extern const char* const BENCH_POSITIONS[];
+extern const int BENCH_POSITION_COUNT;
+
+// "velmora bench [DEPTH]": one line per position, then "N nodes M nps".
+int bench_main(int argc, char** argv);
