@@ -3,6 +3,9 @@
 #   make test         build and run every test, in release and under ASan+UBSan
 #   make bench        build the release engine and run its benchmark
 #   make EXE=name     build the release engine and copy it to "name"
+#   make fuzz         build the libFuzzer targets with clang and run each for
+#                     FUZZ_SECONDS (20) in parallel (make test runs it when
+#                     clang's libFuzzer is installed)
 #   make windows      cross-build build/windows/velmora.exe with mingw-w64
 #   make test-windows run the Windows suite under wine (make test runs it when
 #                     mingw-w64 and wine are installed)
@@ -11,11 +14,14 @@ CMAKE ?= cmake
 RELEASE_DIR := build/release
 SANITIZE_DIR := build/sanitize
 WINDOWS_DIR := build/windows
+FUZZ_DIR := build/fuzz
+FUZZ_SECONDS ?= 20
 # The toolchain is given only to the first configure; cmake keeps it.
 WINDOWS_TOOLCHAIN := $(if $(wildcard $(WINDOWS_DIR)/CMakeCache.txt),,-DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake)
 
 .PHONY: all build run test test-release test-sanitize bench clean
 .PHONY: windows test-windows test-windows-if-present
+.PHONY: fuzz fuzz-if-present
 
 all: build
 ifdef EXE
@@ -32,7 +38,7 @@ run: build
 bench: build
 	./$(RELEASE_DIR)/velmora bench
 
-test: test-release test-sanitize test-windows-if-present
+test: test-release test-sanitize test-windows-if-present fuzz-if-present
 
 test-release:
 	$(CMAKE) -S . -B $(RELEASE_DIR) -DCMAKE_BUILD_TYPE=Release >/dev/null
@@ -62,6 +68,19 @@ test-windows-if-present:
 		$(MAKE) --no-print-directory test-windows; \
 	else \
 		echo "make test: SKIPPED the Windows suite: mingw-w64 or wine is not installed (tools/windows/setup mingw wine gtest installs them)"; \
+	fi
+
+fuzz:
+	$(CMAKE) -S . -B $(FUZZ_DIR) -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+		-DVELMORA_FUZZ=ON -DVELMORA_TESTS=OFF >/dev/null
+	$(CMAKE) --build $(FUZZ_DIR) -j $(JOBS) --target fuzz_targets
+	fuzz/run $(FUZZ_DIR) $(FUZZ_SECONDS)
+
+fuzz-if-present:
+	@if fuzz/run --check; then \
+		$(MAKE) --no-print-directory fuzz; \
+	else \
+		echo "make test: SKIPPED the fuzz run: clang++ with libFuzzer is not installed (apt-get install clang libclang-rt-14-dev)"; \
 	fi
 
 clean:
