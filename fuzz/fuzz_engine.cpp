@@ -16,6 +16,7 @@
 #include "board/keys.h"
 #include "board/makemove.h"
 #include "rules/attack.h"
+#include "search/records.h"
 #include "search/tt.h"
 #include "shell/shell.h"
 #include "uci/options.h"
@@ -83,6 +84,7 @@ void fuzz_engine_start() {
     castle_keys_init();
     tt_init();
     uci_state = {};
+    search_reset();
     board_from_fen(global_board, START_FEN);
     if (!fuzz_guarded(set_small_hash, nullptr)) fuzz_fail("start-up", fuzz_fatal_message);
     fuzz_take_output();
