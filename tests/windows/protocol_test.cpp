@@ -52,6 +52,8 @@ Lines read_for(EngineProcess& engine, int ms) {
     return lines;
 }
 
+std::string last_line(const Lines& lines) { return lines.empty() ? std::string() : lines.back(); }
+
 size_t index_of(const Lines& lines, const std::string& prefix) {
     for (size_t i = 0; i < lines.size(); ++i)
         if (lines[i].compare(0, prefix.size(), prefix) == 0) return i;
@@ -119,17 +121,22 @@ TEST(WindowsProtocol, FatalErrorMessageAndStatus) {
     }
 }
 
-// Conversations with a running search.
+// Conversations with a running search. The engine is killed at the end of
+// every case, also one that failed half-way with its search still running.
+class WindowsSearch : public testing::Test {
+protected:
+    void TearDown() override { engine_stop(engine); }
+    EngineProcess engine;
+};
 
-TEST(WindowsSearch, GoMissingArgumentIsFatal) {
+TEST_F(WindowsSearch, GoMissingArgumentIsFatal) {
     EngineRun run = engine_run("go wtime\n");
     EXPECT_EQ(run.err, "parse_go(): missing argument\r\n");
     EXPECT_EQ(run.status, 1);
 }
 
-TEST(WindowsSearch, MovetimeEndsOnTheClock) {
+TEST_F(WindowsSearch, MovetimeEndsOnTheClock) {
     // The time limit rests on the Windows tick count.
-    EngineProcess engine;
     ASSERT_TRUE(engine_start(engine));
     engine_send(engine, "position startpos");
     engine_send(engine, "go movetime 300");
@@ -142,12 +149,10 @@ TEST(WindowsSearch, MovetimeEndsOnTheClock) {
     EXPECT_LE(took, 3000u);
     engine_send(engine, "quit");
     EXPECT_EQ(engine_wait(engine), 0);
-    engine_stop(engine);
 }
 
-TEST(WindowsSearch, IsreadyDuringSearchIsAnswered) {
+TEST_F(WindowsSearch, IsreadyDuringSearchIsAnswered) {
     // Only the pipe test of the input can find "isready" while the search runs.
-    EngineProcess engine;
     start_infinite_search(engine);
     engine_send(engine, "isready");
     Lines lines = engine_read_until(engine, "readyok", 5000);
@@ -160,18 +165,16 @@ TEST(WindowsSearch, IsreadyDuringSearchIsAnswered) {
     EXPECT_TRUE(is_bestmove(lines.back())) << lines.back();
     engine_send(engine, "quit");
     EXPECT_EQ(engine_wait(engine), 0);
-    engine_stop(engine);
 }
 
-TEST(WindowsSearch, StopDuringGoInfiniteAbandonsTheSearch) {
+TEST_F(WindowsSearch, StopDuringGoInfiniteAbandonsTheSearch) {
     // "stop" leaves the search by longjmp; twice in one process, then an
     // ordinary search, shows the jump left the engine whole.
-    EngineProcess engine;
     start_infinite_search(engine);
     for (int round = 0; round < 2; ++round) {
         if (round > 0) {
             engine_send(engine, "go infinite");
-            ASSERT_EQ(engine_read_until(engine, "info").back().compare(0, 4, "info"), 0);
+            ASSERT_EQ(last_line(engine_read_until(engine, "info")).compare(0, 4, "info"), 0);
         }
         // Well past the first iteration, so the stop lands inside a later one.
         EXPECT_FALSE(any_bestmove(read_for(engine, 300)));
@@ -181,18 +184,16 @@ TEST(WindowsSearch, StopDuringGoInfiniteAbandonsTheSearch) {
         EXPECT_TRUE(is_bestmove(lines.back())) << "round " << round << ": " << lines.back();
     }
     engine_send(engine, "isready");
-    EXPECT_EQ(engine_read_until(engine, "readyok").back(), "readyok");
+    EXPECT_EQ(last_line(engine_read_until(engine, "readyok")), "readyok");
     engine_send(engine, "go depth 3");
     Lines lines = engine_read_until(engine, "bestmove", 5000);
     ASSERT_FALSE(lines.empty());
     EXPECT_TRUE(is_bestmove(lines.back())) << lines.back();
     engine_send(engine, "quit");
     EXPECT_EQ(engine_wait(engine), 0);
-    engine_stop(engine);
 }
 
-TEST(WindowsSearch, CommandsSentTogetherAreHandledInOrder) {
-    EngineProcess engine;
+TEST_F(WindowsSearch, CommandsSentTogetherAreHandledInOrder) {
     start_infinite_search(engine);
     read_for(engine, 100);
     engine_send_raw(engine, "isready\nstop\nisready\n");
@@ -201,14 +202,12 @@ TEST(WindowsSearch, CommandsSentTogetherAreHandledInOrder) {
     EXPECT_TRUE(is_bestmove(lines.back())) << lines.back();
     EXPECT_LT(index_of(lines, "readyok"), lines.size()) << "the first readyok comes before the best move";
     // The line after "stop" waits for the command loop.
-    EXPECT_EQ(engine_read_until(engine, "readyok").back(), "readyok");
+    EXPECT_EQ(last_line(engine_read_until(engine, "readyok")), "readyok");
     engine_send(engine, "quit");
     EXPECT_EQ(engine_wait(engine), 0);
-    engine_stop(engine);
 }
 
-TEST(WindowsSearch, QuitDuringSearchEndsWithoutBestmove) {
-    EngineProcess engine;
+TEST_F(WindowsSearch, QuitDuringSearchEndsWithoutBestmove) {
     start_infinite_search(engine);
     engine_send(engine, "quit");
     EXPECT_EQ(engine_wait(engine), 0);
@@ -216,21 +215,18 @@ TEST(WindowsSearch, QuitDuringSearchEndsWithoutBestmove) {
     std::string line;
     while (engine_read_line(engine, line, 100)) rest.push_back(line);
     EXPECT_FALSE(any_bestmove(rest));
-    engine_stop(engine);
 }
 
-TEST(WindowsSearch, EndOfInputDuringSearchEndsWithStatusZero) {
+TEST_F(WindowsSearch, EndOfInputDuringSearchEndsWithStatusZero) {
     // The writer closing the pipe makes the pipe query fail, which counts as
     // input waiting; the read then meets the end of input.
-    EngineProcess engine;
     start_infinite_search(engine);
     engine_close_input(engine);
     EXPECT_EQ(engine_wait(engine), 0);
     EXPECT_EQ(engine_read_stderr(engine), "");
-    engine_stop(engine);
 }
 
-TEST(WindowsSearch, BenchNodesEqualTheLinuxBench) {
+TEST_F(WindowsSearch, BenchNodesEqualTheLinuxBench) {
     // The runner measures the Linux bench at the same depth and hands its node
     // count over; the two builds must search the very same tree.
     const char* depth = std::getenv("VELMORA_BENCH_DEPTH");
