@@ -3,6 +3,9 @@
 #   make test         build and run every test, in release and under ASan+UBSan
 #   make bench        build the release engine and run its benchmark
 #   make EXE=name     build the release engine and copy it to "name"
+#   make pgo          profile-guided release engine in build/pgo (trained on
+#                     its bench; g++ only); with EXE=name also copied there
+#   ARCH=native       (with any of the above) build for this machine's CPU only
 #   make fuzz         build the libFuzzer targets with clang and run each for
 #                     FUZZ_SECONDS (20) in parallel (make test runs it when
 #                     clang's libFuzzer is installed)
@@ -14,12 +17,16 @@ CMAKE ?= cmake
 RELEASE_DIR := build/release
 SANITIZE_DIR := build/sanitize
 WINDOWS_DIR := build/windows
+PGO_DIR := build/pgo
+# Empty: the binary runs on any x86-64.
+ARCH ?=
+RELEASE_CONFIG := -DCMAKE_BUILD_TYPE=Release -DVELMORA_ARCH=$(ARCH)
 FUZZ_DIR := build/fuzz
 FUZZ_SECONDS ?= 20
 # The toolchain is given only to the first configure; cmake keeps it.
 WINDOWS_TOOLCHAIN := $(if $(wildcard $(WINDOWS_DIR)/CMakeCache.txt),,-DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake)
 
-.PHONY: all build run test test-release test-sanitize bench clean
+.PHONY: all build run test test-release test-sanitize bench pgo clean
 .PHONY: windows test-windows test-windows-if-present
 .PHONY: fuzz fuzz-if-present
 
@@ -29,7 +36,7 @@ ifdef EXE
 endif
 
 build:
-	$(CMAKE) -S . -B $(RELEASE_DIR) -DCMAKE_BUILD_TYPE=Release >/dev/null
+	$(CMAKE) -S . -B $(RELEASE_DIR) $(RELEASE_CONFIG) >/dev/null
 	$(CMAKE) --build $(RELEASE_DIR) -j $(JOBS) --target velmora
 
 run: build
@@ -38,10 +45,24 @@ run: build
 bench: build
 	./$(RELEASE_DIR)/velmora bench
 
+# Instrumented build, a bench run as training, then the build from its
+# profile; the profile of an earlier run is thrown away first.
+pgo:
+	$(CMAKE) -S . -B $(PGO_DIR) $(RELEASE_CONFIG) -DVELMORA_TESTS=OFF -DVELMORA_PGO=generate >/dev/null
+	$(CMAKE) --build $(PGO_DIR) -j $(JOBS) --target velmora
+	rm -rf $(PGO_DIR)/pgo-profile
+	./$(PGO_DIR)/velmora bench >/dev/null
+	$(CMAKE) -S . -B $(PGO_DIR) $(RELEASE_CONFIG) -DVELMORA_TESTS=OFF -DVELMORA_PGO=use >/dev/null
+	$(CMAKE) --build $(PGO_DIR) -j $(JOBS) --target velmora
+ifdef EXE
+	cp $(PGO_DIR)/velmora $(EXE)
+endif
+	@echo "pgo: $(PGO_DIR)/velmora"
+
 test: test-release test-sanitize test-windows-if-present fuzz-if-present
 
 test-release:
-	$(CMAKE) -S . -B $(RELEASE_DIR) -DCMAKE_BUILD_TYPE=Release >/dev/null
+	$(CMAKE) -S . -B $(RELEASE_DIR) $(RELEASE_CONFIG) >/dev/null
 	$(CMAKE) --build $(RELEASE_DIR) -j $(JOBS)
 	cd $(RELEASE_DIR) && ctest --output-on-failure -j $(JOBS)
 
