@@ -3,6 +3,7 @@
 // each opening twice with colours exchanged, several games at once. Every
 // reply is judged with the engine's own rules code; the series fails when
 // any engine plays an illegal move, loses on time, stalls or crashes.
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -154,7 +155,7 @@ void run_worker(const SeriesOptions& options, int worker, int workers, int repor
     engines[1].name = same ? "Velmora B" : options.engine2.substr(options.engine2.rfind('/') + 1);
     for (Player& p : engines) p.hash_mb = options.hash_mb;
     FILE* pgn = nullptr;
-    if (!options.pgn_path.empty()) pgn = fopen((options.pgn_path + ".part" + std::to_string(worker)).c_str(), "w");
+    if (!options.pgn_path.empty()) pgn = fopen((options.pgn_path + ".part" + std::to_string(worker)).c_str(), "we");
 
     for (int game = worker; game < options.games; game += workers) {
         GameSettings settings = settings_for(options, game);
@@ -192,8 +193,10 @@ int main(int argc, char** argv) {
     std::vector<int> reports;
     std::vector<pid_t> children;
     for (int w = 0; w < workers; ++w) {
+        // Close-on-exec: an engine (or a child it leaves behind) holding the
+        // report pipe would keep the series waiting for its end.
         int fds[2];
-        if (pipe(fds) != 0) return 3;
+        if (pipe2(fds, O_CLOEXEC) != 0) return 3;
         fflush(stdout);
         pid_t pid = fork();
         if (pid == 0) {
