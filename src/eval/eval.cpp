@@ -11,8 +11,30 @@ namespace {
 // The cell of file 'a'..'h' and rank 1..8.
 constexpr Cell at(char file, int rank) { return ((rank + 3) << 4) | (file - 'a' + 4); }
 
+// Empty cells along the ray plus the blocking cell if it counts as a target.
+template <int STEP>
+inline int ray_count(const int* squares, const int* target, Cell x) {
+    Cell y = x + STEP;
+    int count = 0;
+    for (; squares[y] == 0; y += STEP) ++count;
+    return count + target[squares[y]];
+}
+
+// The direction lists of knight, bishop, rook and queen, written out so the
+// compiler unrolls them.
+template <int... STEPS>
+inline int ray_counts(const int* squares, const int* target, Cell x) {
+    return (ray_count<STEPS>(squares, target, x) + ...);
+}
+
+template <int... STEPS>
+inline int jump_counts(const int* squares, const int* target, Cell x) {
+    return (target[squares[x + STEPS]] + ...);
+}
+
 // Mobility and seventh-rank terms of both colours, kept apart for the trace.
 void piece_terms(const Board& board, const PawnEval& pawns, ScorePair& mobility, ScorePair& seventh) {
+    const int* squares = board.squares;
     for (int c = WHITE; c <= BLACK; ++c) {
         const int opp = c ^ 1;
         const int sign = c == WHITE ? 1 : -1;
@@ -22,28 +44,21 @@ void piece_terms(const Board& board, const PawnEval& pawns, ScorePair& mobility,
                                   (cell_rank(board.piece_list[opp][0]) ^ RANK_FLIP[c]) == 11;
         for (const int* p = board.piece_list[c] + 1; *p; ++p) {
             const Cell x = *p;
-            const int code = board.squares[x];
-            int count = 0;
-            if (code & KNIGHT_BIT) {
-                for (const int* d = knight_directions; *d; ++d) count += target[board.squares[x + *d]];
+            const bool on_seventh = (cell_rank(x) ^ RANK_FLIP[c]) == 10;
+            int count;
+            switch (squares[x] & (KNIGHT_BIT | DIAGONAL_BIT | STRAIGHT_BIT)) {
+            case KNIGHT_BIT:
+                count = jump_counts<-33, -31, -18, -14, 14, 18, 31, 33>(squares, target, x);
                 mobility.opening += sign * 4 * (count - 4);
                 mobility.endgame += sign * 4 * (count - 4);
-                continue;
-            }
-            const int* directions = (code & DIAGONAL_BIT) ? ((code & STRAIGHT_BIT) ? queen_directions : bishop_directions)
-                                                          : rook_directions;
-            for (const int* d = directions; *d; ++d) {
-                Cell y = x + *d;
-                for (; board.squares[y] == 0; y += *d) ++count;
-                count += target[board.squares[y]];
-            }
-            const bool on_seventh = (cell_rank(x) ^ RANK_FLIP[c]) == 10;
-            switch (PIECE_TYPE[code]) {
-            case BISHOP_TYPE:
+                break;
+            case DIAGONAL_BIT:
+                count = ray_counts<-17, -15, 15, 17>(squares, target, x);
                 mobility.opening += sign * 5 * (count - 6);
                 mobility.endgame += sign * 5 * (count - 6);
                 break;
-            case ROOK_TYPE:
+            case STRAIGHT_BIT:
+                count = ray_counts<-16, -1, 1, 16>(squares, target, x);
                 mobility.opening += sign * 2 * (count - 7);
                 mobility.endgame += sign * 4 * (count - 7);
                 if (on_seventh && seventh_open) {
@@ -52,6 +67,7 @@ void piece_terms(const Board& board, const PawnEval& pawns, ScorePair& mobility,
                 }
                 break;
             default:
+                count = ray_counts<-17, -16, -15, -1, 1, 15, 16, 17>(squares, target, x);
                 mobility.opening += sign * (count - 13);
                 mobility.endgame += sign * 2 * (count - 13);
                 if (on_seventh && seventh_open) {
