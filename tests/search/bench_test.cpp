@@ -1,7 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <regex>
+#include <cstdio>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -11,19 +12,81 @@
 
 namespace {
 
-const std::regex SIGNATURE(R"((\d+) nodes (\d+) nps)");
-const std::regex POSITION_LINE(R"( ?(\d+)/(\d+) (\S+) +(cp -?\d+|mate -?\d+|none) +(\d+) nodes  (.+))");
-const std::regex FINAL_NODES(R"(info time \d+ nodes (\d+) nps \d+ cpuload \d+)");
+std::vector<std::string> words_of(const std::string& line) {
+    std::istringstream in(line);
+    std::vector<std::string> words;
+    for (std::string word; in >> word;) words.push_back(word);
+    return words;
+}
 
-std::string group(const std::string& line, const std::regex& pattern, int index) {
-    std::smatch match;
-    if (!std::regex_match(line, match, pattern)) return "";
-    return match[index];
+bool all_digits(const std::string& text) {
+    return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// N of a line that is exactly "N nodes M nps"; empty for any other line.
+std::string signature_nodes(const std::string& line) {
+    const std::vector<std::string> w = words_of(line);
+    if (w.size() != 4 || !all_digits(w[0]) || w[1] != "nodes" || !all_digits(w[2]) || w[3] != "nps") return "";
+    if (line != w[0] + " nodes " + w[2] + " nps") return "";
+    return w[0];
+}
+
+struct PositionLine {
+    int number = 0;
+    int count = 0;
+    std::string move;
+    std::string score;  // "cp 25", "mate -2" or "none"
+    long long nodes = -1;
+    std::string fen;
+};
+
+// Reads a position line and writes it back in the bench's layout: false
+// unless the line is exactly that text.
+bool read_position_line(const std::string& line, PositionLine& out) {
+    std::istringstream in(line);
+    char slash = 0;
+    std::string kind, nodes_word;
+    if (!(in >> out.number >> slash >> out.count >> out.move >> kind) || slash != '/') return false;
+    out.score = kind;
+    if (kind != "none") {
+        int value = 0;
+        if ((kind != "cp" && kind != "mate") || !(in >> value)) return false;
+        out.score = kind + " " + std::to_string(value);
+    }
+    if (!(in >> out.nodes >> nodes_word) || nodes_word != "nodes") return false;
+    std::getline(in >> std::ws, out.fen);
+    char text[256];
+    snprintf(text, sizeof text, "%2d/%d %-5s %-9s %10lld nodes  %s", out.number, out.count, out.move.c_str(),
+             out.score.c_str(), out.nodes, out.fen.c_str());
+    return line == text;
+}
+
+// N of the "info time T nodes N nps M cpuload C" line; empty for any other line.
+std::string final_statistics_nodes(const std::string& line) {
+    const std::vector<std::string> w = words_of(line);
+    if (w.size() != 9 || w[0] != "info" || w[1] != "time" || w[3] != "nodes" || w[5] != "nps" || w[7] != "cpuload")
+        return "";
+    return w[4];
 }
 
 // Low enough to keep the suite quick under the sanitizers, high enough that
 // some search reaches a periodic check.
 constexpr const char* SMALL_DEPTH = "4";
+
+// The position lines of a run, which must be exactly one per bench position
+// in table order; an empty vector when they are not.
+std::vector<PositionLine> position_lines(const EngineRun& run) {
+    std::vector<PositionLine> lines;
+    if (run.out.size() != static_cast<size_t>(BENCH_POSITION_COUNT) + 1) return {};
+    for (int i = 0; i < BENCH_POSITION_COUNT; ++i) {
+        PositionLine line;
+        if (!read_position_line(run.out[i], line) || line.number != i + 1 || line.count != BENCH_POSITION_COUNT ||
+            line.fen != BENCH_POSITIONS[i])
+            return {};
+        lines.push_back(line);
+    }
+    return lines;
+}
 
 TEST(Bench, NodeCountIsTheSameOnEveryRun) {
     EngineRun first = engine_run("", {"bench", SMALL_DEPTH});
@@ -32,9 +95,9 @@ TEST(Bench, NodeCountIsTheSameOnEveryRun) {
     ASSERT_EQ(second.status, 0) << second.err;
     ASSERT_FALSE(first.out.empty());
     ASSERT_FALSE(second.out.empty());
-    std::string nodes = group(first.out.back(), SIGNATURE, 1);
+    std::string nodes = signature_nodes(first.out.back());
     ASSERT_NE(nodes, "") << first.out.back();
-    EXPECT_EQ(group(second.out.back(), SIGNATURE, 1), nodes) << second.out.back();
+    EXPECT_EQ(signature_nodes(second.out.back()), nodes) << second.out.back();
     // Every position's result, not just the sum, is the same.
     first.out.pop_back();
     second.out.pop_back();
@@ -46,17 +109,16 @@ TEST(Bench, PrintsOneLinePerPositionAndTheSignatureLast) {
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.err, "");
     // No banner, no protocol lines: the positions, then the signature.
-    ASSERT_EQ(run.out.size(), static_cast<size_t>(BENCH_POSITION_COUNT) + 1);
+    const std::vector<PositionLine> lines = position_lines(run);
+    ASSERT_EQ(lines.size(), static_cast<size_t>(BENCH_POSITION_COUNT))
+        << (run.out.empty() ? "" : run.out.front());
     long long sum = 0;
-    for (int i = 0; i < BENCH_POSITION_COUNT; ++i) {
-        const std::string& line = run.out[i];
-        ASSERT_TRUE(std::regex_match(line, POSITION_LINE)) << line;
-        EXPECT_EQ(group(line, POSITION_LINE, 1), std::to_string(i + 1));
-        EXPECT_EQ(group(line, POSITION_LINE, 6), BENCH_POSITIONS[i]);
-        sum += std::stoll(group(line, POSITION_LINE, 5));
-    }
-    ASSERT_TRUE(std::regex_match(run.out.back(), SIGNATURE)) << run.out.back();
-    EXPECT_EQ(group(run.out.back(), SIGNATURE, 1), std::to_string(sum));
+    for (const PositionLine& line : lines) sum += line.nodes;
+    EXPECT_EQ(signature_nodes(run.out.back()), std::to_string(sum)) << run.out.back();
+    // The last two positions: a mate in one and a side already mated.
+    EXPECT_EQ(lines[BENCH_POSITION_COUNT - 2].score, "mate 1");
+    EXPECT_EQ(lines[BENCH_POSITION_COUNT - 1].move, "none");
+    EXPECT_EQ(lines[BENCH_POSITION_COUNT - 1].score, "none");
 }
 
 TEST(Bench, StandardInputIsNotRead) {
@@ -66,14 +128,11 @@ TEST(Bench, StandardInputIsNotRead) {
     ASSERT_EQ(quit.status, 0) << quit.err;
     ASSERT_EQ(quit.out.size(), static_cast<size_t>(BENCH_POSITION_COUNT) + 1);
     ASSERT_FALSE(quiet.out.empty());
+    EXPECT_EQ(signature_nodes(quit.out.back()), signature_nodes(quiet.out.back()));
     // The case shows something only if some search reached a periodic check.
     long long most = 0;
-    for (int i = 0; i < BENCH_POSITION_COUNT; ++i) {
-        std::string nodes = group(quiet.out[i], POSITION_LINE, 5);
-        if (!nodes.empty()) most = std::max(most, std::stoll(nodes));
-    }
+    for (const PositionLine& line : position_lines(quiet)) most = std::max(most, line.nodes);
     EXPECT_GE(most, CHECK_PERIOD);
-    EXPECT_EQ(group(quit.out.back(), SIGNATURE, 1), group(quiet.out.back(), SIGNATURE, 1));
 }
 
 TEST(Bench, EachPositionSearchesAsAfterUcinewgameWithSixteenMegabytes) {
@@ -81,6 +140,8 @@ TEST(Bench, EachPositionSearchesAsAfterUcinewgameWithSixteenMegabytes) {
     // with the same table size, after "ucinewgame".
     EngineRun bench = engine_run("", {"bench", SMALL_DEPTH});
     ASSERT_EQ(bench.status, 0) << bench.err;
+    const std::vector<PositionLine> lines = position_lines(bench);
+    ASSERT_EQ(lines.size(), static_cast<size_t>(BENCH_POSITION_COUNT));
     for (int index : {0, 8, 26}) {
         SCOPED_TRACE(BENCH_POSITIONS[index]);
         EngineProcess engine;
@@ -91,13 +152,14 @@ TEST(Bench, EachPositionSearchesAsAfterUcinewgameWithSixteenMegabytes) {
         engine_send(engine, "position fen " + std::string(BENCH_POSITIONS[index]));
         engine_send(engine, std::string("go depth ") + SMALL_DEPTH);
         std::string nodes;
-        for (const std::string& line : engine_read_until(engine, "bestmove"))
-            if (std::regex_match(line, FINAL_NODES)) nodes = group(line, FINAL_NODES, 1);
+        for (const std::string& line : engine_read_until(engine, "bestmove")) {
+            std::string found = final_statistics_nodes(line);
+            if (!found.empty()) nodes = found;
+        }
         engine_send(engine, "quit");
         EXPECT_EQ(engine_wait(engine), 0);
         engine_stop(engine);
-        ASSERT_LT(static_cast<size_t>(index), bench.out.size());
-        EXPECT_EQ(group(bench.out[index], POSITION_LINE, 5), nodes);
+        EXPECT_EQ(std::to_string(lines[index].nodes), nodes);
     }
 }
 
