@@ -11,14 +11,11 @@
 #include <cstring>
 
 #include "board/board.h"
-#include "board/cells.h"
 #include "board/fen.h"
-#include "board/keys.h"
-#include "board/makemove.h"
-#include "rules/attack.h"
 #include "search/records.h"
 #include "search/tt.h"
 #include "shell/shell.h"
+#include "shell/startup.h"
 #include "uci/options.h"
 #include "uci/uci.h"
 
@@ -74,14 +71,7 @@ void fuzz_engine_start() {
     redirect_output();
     exit_fatal_set_hook(on_fatal);
     options_load_defaults();
-    cell_tables_init();
-    piece_tables_init();
-    rank_bit_tables_init();
-    piece_value_init();
-    distance_table_init();
-    attack_tables_init();
-    castle_mask_init();
-    castle_keys_init();
+    static_tables_init();
     tt_init();
     uci_state = {};
     search_reset();

@@ -1,16 +1,13 @@
 #include <cstdio>
 #include <cstring>
 
-#include "board/cells.h"
 #include "board/fen.h"
-#include "board/keys.h"
-#include "board/makemove.h"
 #include "eval/trace.h"
-#include "rules/attack.h"
 #include "rules/perft.h"
 #include "search/bench.h"
 #include "search/records.h"
 #include "search/tt.h"
+#include "shell/startup.h"
 #include "uci/options.h"
 #include "uci/uci.h"
 
@@ -24,14 +21,7 @@ int main(int argc, char** argv) {
     if (!bench) printf("Velmora 0.93 UCI based on Brantle 2.0\n");
 
     options_load_defaults();
-    cell_tables_init();
-    piece_tables_init();
-    rank_bit_tables_init();
-    piece_value_init();
-    distance_table_init();
-    attack_tables_init();
-    castle_mask_init();
-    castle_keys_init();
+    static_tables_init();
 
     if (argc > 1 && strcmp(argv[1], "perft") == 0) return perft_main(argc, argv);
     if (argc > 1 && strcmp(argv[1], "eval") == 0) return eval_main(argc, argv);

@@ -3,13 +3,10 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "board/cells.h"
 #include "board/fen.h"
-#include "board/keys.h"
-#include "board/makemove.h"
 #include "eval/eval.h"
 #include "eval/pst.h"
-#include "rules/attack.h"
+#include "shell/startup.h"
 
 namespace {
 
@@ -28,14 +25,7 @@ void set_up_before_initialisation() {
     for (const auto& row : piece_square_table)
         for (const PstPair& entry : row)
             if (entry.opening != 0 || entry.endgame != 0) fail("piece-square table filled before pst_init");
-    cell_tables_init();
-    piece_tables_init();
-    rank_bit_tables_init();
-    piece_value_init();
-    distance_table_init();
-    attack_tables_init();
-    castle_mask_init();
-    castle_keys_init();
+    static_tables_init();
     static Board before;
     board_from_fen(before, FEN);
     if (before.pst_opening != 0 || before.pst_endgame != 0) fail("sums not 0 before the initialisation");

@@ -5,23 +5,15 @@
 #include "board/cells.h"
 #include "board/keys.h"
 #include "board/fen.h"
-#include "board/makemove.h"
 #include "eval/pst.h"
-#include "rules/attack.h"
 #include "shell/shell.h"
+#include "shell/startup.h"
 
 void test_tables_init() {
     static bool done = false;
     if (done) return;
     done = true;
-    cell_tables_init();
-    piece_tables_init();
-    rank_bit_tables_init();
-    piece_value_init();
-    distance_table_init();
-    attack_tables_init();
-    castle_mask_init();
-    castle_keys_init();
+    static_tables_init();
     pst_init();
 }
 

@@ -13,13 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "board/cells.h"
 #include "board/fen.h"
-#include "board/keys.h"
-#include "board/makemove.h"
 #include "openings.h"
 #include "referee.h"
-#include "rules/attack.h"
+#include "shell/startup.h"
 
 namespace {
 
@@ -88,17 +85,6 @@ SeriesOptions read_options(int argc, char** argv) {
     if (options.increment_control.base_ms <= 0) usage_error("--tc needs a positive base time");
     if (options.moves_control.base_ms > 0 && options.moves_control.moves <= 0) usage_error("--moves-tc needs MOVES > 0");
     return options;
-}
-
-void tables_init() {
-    cell_tables_init();
-    piece_tables_init();
-    rank_bit_tables_init();
-    piece_value_init();
-    distance_table_init();
-    attack_tables_init();
-    castle_mask_init();
-    castle_keys_init();
 }
 
 // One finished game as a worker reports it: a single line on its pipe.
@@ -184,7 +170,7 @@ void run_worker(const SeriesOptions& options, int worker, int workers, int repor
 
 int main(int argc, char** argv) {
     SeriesOptions options = read_options(argc, argv);
-    tables_init();
+    static_tables_init();
     for (int i = 0; i < OPENING_COUNT; ++i) {
         Board check;
         board_from_fen(check, OPENINGS[i].fen);  // a bad entry ends here with its message

@@ -1,0 +1,17 @@
+#include "shell/startup.h"
+
+#include "board/cells.h"
+#include "board/keys.h"
+#include "board/makemove.h"
+#include "rules/attack.h"
+
+void static_tables_init() {
+    cell_tables_init();
+    piece_tables_init();
+    rank_bit_tables_init();
+    piece_value_init();
+    distance_table_init();
+    attack_tables_init();
+    castle_mask_init();
+    castle_keys_init();
+}
