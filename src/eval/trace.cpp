@@ -5,7 +5,7 @@
 #include "board/board.h"
 #include "board/fen.h"
 #include "eval/eval.h"
-#include "eval/pst.h"
+#include "shell/startup.h"
 
 namespace {
 
@@ -106,12 +106,9 @@ int eval_main(int argc, char** argv) {
         for (int i = 2; i < argc && used < FEN_BUFFER_SIZE - 1; ++i)
             used += snprintf(fen + used, sizeof fen - used, i > 2 ? " %s" : "%s", argv[i]);
     }
-    // The evaluation's share of the one-time initialisation, in its order;
-    // the trace has no use for the transposition table.
-    pawn_table_init();
-    material_table_init();
-    pst_init();
-    mobility_init();
+    // The evaluation's share of the one-time initialisation; the trace has
+    // no use for the transposition table.
+    eval_tables_init();
     board_from_fen(trace_board, fen);
 
     EvalTrace trace;

@@ -3,6 +3,10 @@
 #include "board/cells.h"
 #include "board/keys.h"
 #include "board/makemove.h"
+#include "eval/eval.h"
+#include "eval/material.h"
+#include "eval/pawns.h"
+#include "eval/pst.h"
 #include "rules/attack.h"
 
 void static_tables_init() {
@@ -14,4 +18,11 @@ void static_tables_init() {
     attack_tables_init();
     castle_mask_init();
     castle_keys_init();
+}
+
+void eval_tables_init() {
+    pawn_table_init();
+    material_table_init();
+    pst_init();
+    mobility_init();
 }

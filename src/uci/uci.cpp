@@ -4,12 +4,11 @@
 #include <cstring>
 
 #include "board/fen.h"
-#include "eval/eval.h"
-#include "eval/pst.h"
 #include "search/records.h"
 #include "search/root.h"
 #include "search/tt.h"
 #include "shell/shell.h"
+#include "shell/startup.h"
 #include "uci/go.h"
 #include "uci/options.h"
 
@@ -94,10 +93,7 @@ void engine_init_once() {
     if (uci_state.initialised) return;
     uci_state.initialised = true;
     tt_allocate(hash_megabytes());
-    pawn_table_init();
-    material_table_init();
-    pst_init();
-    mobility_init();
+    eval_tables_init();
 }
 
 void uci_handle_line(char* line) {

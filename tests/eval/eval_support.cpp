@@ -3,20 +3,19 @@
 #include <fstream>
 
 #include "board/fen.h"
+#include "shell/startup.h"
 #include "support/board_check.h"
 
-void eval_tables_init() {
+void test_eval_tables_init() {
     static bool done = false;
     if (done) return;
     done = true;
     test_tables_init();
-    pawn_table_init();
-    material_table_init();
-    mobility_init();
+    eval_tables_init();
 }
 
 Board eval_board(const char* fen) {
-    eval_tables_init();
+    test_eval_tables_init();
     Board board{};
     board_from_fen(board, fen);
     return board;

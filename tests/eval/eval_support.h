@@ -8,9 +8,10 @@
 #include "board/board.h"
 #include "eval/eval.h"
 
-// The start-up tables, then the one-time initialisation's evaluation tables.
-void eval_tables_init();
-// A board set from FEN text after eval_tables_init.
+// The start-up tables, then the one-time initialisation's evaluation tables;
+// later calls do nothing.
+void test_eval_tables_init();
+// A board set from FEN text after test_eval_tables_init.
 Board eval_board(const char* fen);
 // The trace of the evaluation with the widest window.
 EvalTrace trace_of(const Board& board);

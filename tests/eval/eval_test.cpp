@@ -153,7 +153,7 @@ TEST(EvalPosition, SideThatCannotWinIsClippedToZero) {
 }
 
 TEST(MobilityTarget, EmptyAndEnemyMenOnly) {
-    eval_tables_init();
+    test_eval_tables_init();
     const int white_targets[] = {0, 10, 18, 34, 66, 98, 130};
     const int black_targets[] = {0, 5, 17, 33, 65, 97, 129};
     int white_count = 0;

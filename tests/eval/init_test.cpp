@@ -30,10 +30,7 @@ void set_up_before_initialisation() {
     board_from_fen(before, FEN);
     if (before.pst_opening != 0 || before.pst_endgame != 0) fail("sums not 0 before the initialisation");
 
-    pawn_table_init();
-    material_table_init();
-    pst_init();
-    mobility_init();
+    eval_tables_init();
     static Board after;
     board_from_fen(after, FEN);
     if (after.pst_opening == 0 && after.pst_endgame == 0) fail("sums still 0 after the initialisation");

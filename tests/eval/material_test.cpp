@@ -140,7 +140,7 @@ TEST(RecogDraw, WorkedExamples) {
 
 TEST(RecogDraw, RookPawnInTheCornerWhereverTheKingStands) {
     // Pawn h6, defender h8: drawn for every legal cell of the attacking king.
-    eval_tables_init();
+    test_eval_tables_init();
     for (int square = 0; square < 64; ++square) {
         const Cell king = SQUARE64_TO_CELL[square];
         if (king == H8 - 32 || (cell_file(king) >= cell_file(G8) && cell_rank(king) >= cell_rank(H7))) continue;
@@ -181,7 +181,7 @@ constexpr KpkCase KPK_CASES[] = {
 };
 
 TEST(KpkDraw, Rules) {
-    eval_tables_init();
+    test_eval_tables_init();
     for (const KpkCase& c : KPK_CASES) {
         SCOPED_TRACE(std::string(c.pawn) + " " + c.attacker + " " + c.defender);
         EXPECT_EQ(kpk_draw(cell_from_text(c.pawn), cell_from_text(c.attacker), cell_from_text(c.defender),
@@ -191,7 +191,7 @@ TEST(KpkDraw, Rules) {
 }
 
 TEST(WrongBishopDraw, Rule) {
-    eval_tables_init();
+    test_eval_tables_init();
     EXPECT_TRUE(wrong_bishop_draw(cell_from_text("a5"), cell_from_text("c1"), cell_from_text("b8")));
     EXPECT_FALSE(wrong_bishop_draw(cell_from_text("a5"), cell_from_text("d1"), cell_from_text("b8")));
     EXPECT_FALSE(wrong_bishop_draw(cell_from_text("a5"), cell_from_text("c1"), cell_from_text("c7")));

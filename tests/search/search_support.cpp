@@ -6,9 +6,7 @@
 #include "board/fen.h"
 #include "board/makemove.h"
 #include "board/move.h"
-#include "eval/eval.h"
-#include "eval/material.h"
-#include "eval/pawns.h"
+#include "eval/eval_support.h"
 #include "search/ordering.h"
 #include "search/records.h"
 #include "search/tt.h"
@@ -20,9 +18,7 @@ void search_test_reset() {
         built = true;
         test_tables_init();
         tt_allocate(1);
-        pawn_table_init();
-        material_table_init();
-        mobility_init();
+        test_eval_tables_init();
     }
     tt_clear();
     ordering_clear();
