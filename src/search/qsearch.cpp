@@ -18,19 +18,8 @@ int qsearch_node(Board& board, int alpha, int beta, int qdepth, int height, Move
 
     if (search_draw(board)) return 0;
 
-    int bound = height - (SCORE_MATE - 2);
-    if (bound > alpha) {
-        if (is_mated(board)) bound = height - SCORE_MATE;
-        if (bound > alpha) {
-            alpha = bound;
-            if (alpha >= beta) return alpha;
-        }
-    }
-    bound = SCORE_MATE - 1 - height;
-    if (bound < beta) {
-        beta = bound;
-        if (beta <= alpha) return beta;
-    }
+    const int mate_value = search_mate_distance(board, alpha, beta, height);
+    if (mate_value != SCORE_NONE) return mate_value;
 
     CheckInfo checkers;
     check_info_build(checkers, board);

@@ -58,20 +58,8 @@ int search_node(Board& board, int alpha, int beta, int depth, int height, Move* 
 
     if (search_draw(board)) return 0;
 
-    // No mate can come sooner than the one the height still allows.
-    int bound = height - (SCORE_MATE - 2);
-    if (bound > alpha) {
-        if (is_mated(board)) bound = height - SCORE_MATE;
-        if (bound > alpha) {
-            alpha = bound;
-            if (alpha >= beta) return alpha;
-        }
-    }
-    bound = SCORE_MATE - 1 - height;
-    if (bound < beta) {
-        beta = bound;
-        if (beta <= alpha) return beta;
-    }
+    const int mate_value = search_mate_distance(board, alpha, beta, height);
+    if (mate_value != SCORE_NONE) return mate_value;
 
     Move hash_move = MOVE_NONE;
     TransProbe probe;

@@ -4,6 +4,7 @@
 #include "board/board.h"
 #include "board/move.h"
 #include "board/cells.h"
+#include "rules/legal.h"
 #include "search/values.h"
 
 // Fail-soft alpha-beta value of the position for the side to move. depth is
@@ -27,3 +28,24 @@ bool search_draw(const Board& board);
 
 // out = move followed by the child line, terminator included.
 void line_prepend(Move* out, const Move* child_line, Move move);
+
+// No mate can come sooner than the one the height still allows: the side to
+// move is mated here at the soonest, or mates on the next ply. Narrows the
+// window to those bounds; the node's value when that closes it, otherwise
+// SCORE_NONE. The mate test runs only when the first bound would count.
+inline int search_mate_distance(const Board& board, int& alpha, int& beta, int height) {
+    int bound = height - (SCORE_MATE - 2);
+    if (bound > alpha) {
+        if (is_mated(board)) bound = height - SCORE_MATE;
+        if (bound > alpha) {
+            alpha = bound;
+            if (alpha >= beta) return alpha;
+        }
+    }
+    bound = SCORE_MATE - 1 - height;
+    if (bound < beta) {
+        beta = bound;
+        if (beta <= alpha) return beta;
+    }
+    return SCORE_NONE;
+}
