@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "eval/cache.h"
 #include "rules/attack.h"
 #include "shell/shell.h"
 
@@ -163,18 +164,7 @@ void material_table_clear() {
 }
 
 MaterialEval material_probe(const Board& board) {
-    const uint32_t verify = static_cast<uint32_t>(board.material_key >> 32);
-    // Only the one-time initialisation gives the table memory.
-    if (!material_table.slots) {
-        MaterialEval record = material_compute(board);
-        record.verify = verify;
-        return record;
-    }
-    MaterialEval& slot = material_table.slots[static_cast<uint32_t>(board.material_key) & material_table.mask];
-    if (slot.verify == verify) return slot;
-    slot = material_compute(board);
-    slot.verify = verify;
-    return slot;
+    return eval_table_probe(material_table, board.material_key, board, material_compute);
 }
 
 MaterialEval material_compute(const Board& board) {

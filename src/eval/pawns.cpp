@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "eval/cache.h"
 #include "shell/shell.h"
 
 PawnTable pawn_table = {nullptr, 0, 0};
@@ -126,18 +127,7 @@ void pawn_table_clear() {
 }
 
 PawnEval pawn_probe(const Board& board) {
-    const uint32_t verify = static_cast<uint32_t>(board.pawn_key >> 32);
-    // Only the one-time initialisation gives the table memory.
-    if (!pawn_table.slots) {
-        PawnEval record = pawn_compute(board);
-        record.verify = verify;
-        return record;
-    }
-    PawnEval& slot = pawn_table.slots[static_cast<uint32_t>(board.pawn_key) & pawn_table.mask];
-    if (slot.verify == verify) return slot;
-    slot = pawn_compute(board);
-    slot.verify = verify;
-    return slot;
+    return eval_table_probe(pawn_table, board.pawn_key, board, pawn_compute);
 }
 
 PawnEval pawn_compute(const Board& board) {
