@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <span>
+
 #include "eval/eval.h"
 #include "eval/eval_support.h"
 
@@ -22,6 +24,17 @@ struct TermCase {
     int opening, endgame;
 };
 
+// Each case is evaluated in full and the term has the case's values.
+void expect_term(std::span<const TermCase> cases, ScorePair EvalTrace::*term) {
+    for (const TermCase& c : cases) {
+        SCOPED_TRACE(c.fen);
+        const EvalTrace t = trace_of(c.fen);
+        ASSERT_EQ(t.exit, EVAL_EXIT_FULL);
+        EXPECT_EQ((t.*term).opening, c.opening);
+        EXPECT_EQ((t.*term).endgame, c.endgame);
+    }
+}
+
 constexpr TermCase MOBILITY_CASES[] = {
     {"4k3/pp6/8/8/8/8/6PP/N3K3 w - - 0 1", -8, -8},     // knight a1: b3 and c2
     {"4k3/pp6/8/8/8/1P6/6PP/N3K3 w - - 0 1", -12, -12}, // own man on b3 counts 0
@@ -33,15 +46,7 @@ constexpr TermCase MOBILITY_CASES[] = {
     {"n3k3/1p6/8/8/8/8/6PP/4K3 w - - 0 1", 8, 8},       // black's knight a8 counts for black
 };
 
-TEST(EvalPieces, Mobility) {
-    for (const TermCase& c : MOBILITY_CASES) {
-        SCOPED_TRACE(c.fen);
-        const EvalTrace t = trace_of(c.fen);
-        ASSERT_EQ(t.exit, EVAL_EXIT_FULL);
-        EXPECT_EQ(t.mobility.opening, c.opening);
-        EXPECT_EQ(t.mobility.endgame, c.endgame);
-    }
-}
+TEST(EvalPieces, Mobility) { expect_term(MOBILITY_CASES, &EvalTrace::mobility); }
 
 constexpr TermCase SEVENTH_CASES[] = {
     {"6k1/p2R4/8/8/8/8/8/4K3 w - - 0 1", 20, 40},   // pawn on black's second rank
@@ -51,15 +56,7 @@ constexpr TermCase SEVENTH_CASES[] = {
     {"4k3/8/8/8/8/8/P2r4/6K1 b - - 0 1", -20, -40}, // black rook on white's second rank
 };
 
-TEST(EvalPieces, SeventhRank) {
-    for (const TermCase& c : SEVENTH_CASES) {
-        SCOPED_TRACE(c.fen);
-        const EvalTrace t = trace_of(c.fen);
-        ASSERT_EQ(t.exit, EVAL_EXIT_FULL);
-        EXPECT_EQ(t.seventh.opening, c.opening);
-        EXPECT_EQ(t.seventh.endgame, c.endgame);
-    }
-}
+TEST(EvalPieces, SeventhRank) { expect_term(SEVENTH_CASES, &EvalTrace::seventh); }
 
 constexpr TermCase PATTERN_CASES[] = {
     {"4k3/8/8/8/8/1P6/b7/4K3 w - - 0 1", 100, 100},        // black bishop a2 shut in by b3
@@ -72,15 +69,7 @@ constexpr TermCase PATTERN_CASES[] = {
     {"rk6/8/8/8/8/8/8/4K3 w - - 0 1", 50, 0},              // king b8 shuts in the a8 rook
 };
 
-TEST(EvalPatterns, Table) {
-    for (const TermCase& c : PATTERN_CASES) {
-        SCOPED_TRACE(c.fen);
-        const EvalTrace t = trace_of(c.fen);
-        ASSERT_EQ(t.exit, EVAL_EXIT_FULL);
-        EXPECT_EQ(t.patterns.opening, c.opening);
-        EXPECT_EQ(t.patterns.endgame, c.endgame);
-    }
-}
+TEST(EvalPatterns, Table) { expect_term(PATTERN_CASES, &EvalTrace::patterns); }
 
 TEST(EvalPosition, BothSidesCannotWinIsZeroForAnyWindow) {
     const Board board = eval_board("1n2k3/8/8/8/8/8/8/2B1K3 w - - 0 1");
