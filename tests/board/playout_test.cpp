@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <random>
 #include <string>
 #include <vector>
@@ -10,17 +9,13 @@
 #include "board/move.h"
 #include "rules/legal.h"
 #include "support/board_check.h"
+#include "support/perft_data.h"
 
 namespace {
 
 std::vector<std::string> playout_fens() {
     std::vector<std::string> fens = {START_FEN};
-    std::ifstream file(VELMORA_TEST_DATA "/perft.epd");
-    std::string line;
-    while (std::getline(file, line)) {
-        const size_t end = line.find(" ;");
-        if (end != std::string::npos) fens.push_back(line.substr(0, end));
-    }
+    for (const std::string& fen : perft_fens()) fens.push_back(fen);
     return fens;
 }
 

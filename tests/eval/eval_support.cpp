@@ -1,7 +1,5 @@
 #include "eval/eval_support.h"
 
-#include <fstream>
-
 #include "board/fen.h"
 #include "shell/startup.h"
 #include "support/board_check.h"
@@ -52,17 +50,4 @@ Board colour_flipped(const Board& board) {
     flipped.reversible_plies = 0;
     board_init_list(flipped);
     return flipped;
-}
-
-std::vector<std::string> perft_positions() {
-    std::vector<std::string> fens;
-    std::ifstream in(std::string(VELMORA_TEST_DATA) + "/perft.epd");
-    std::string line;
-    while (std::getline(in, line)) {
-        const size_t end = line.find(';');
-        std::string fen = line.substr(0, end);
-        while (!fen.empty() && fen.back() == ' ') fen.pop_back();
-        if (!fen.empty()) fens.push_back(fen);
-    }
-    return fens;
 }

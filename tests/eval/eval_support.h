@@ -2,9 +2,6 @@
 // colour-flipped twin of a position.
 #pragma once
 
-#include <string>
-#include <vector>
-
 #include "board/board.h"
 #include "eval/eval.h"
 
@@ -18,5 +15,3 @@ EvalTrace trace_of(const Board& board);
 EvalTrace trace_of(const char* fen);
 // Mirrored vertically with colours, side to move, castling and en passant swapped.
 Board colour_flipped(const Board& board);
-// The FEN fields of every line of tests/data/perft.epd.
-std::vector<std::string> perft_positions();

@@ -5,6 +5,7 @@
 #include "board/makemove.h"
 #include "eval/eval_support.h"
 #include "rules/legal.h"
+#include "support/perft_data.h"
 
 namespace {
 
@@ -37,7 +38,7 @@ void expect_symmetric(const Board& board, const char* where) {
 }
 
 TEST(EvalSymmetry, PerftPositions) {
-    const std::vector<std::string> fens = perft_positions();
+    const std::vector<std::string> fens = perft_fens();
     ASSERT_GT(fens.size(), 50u);
     for (const std::string& fen : fens) expect_symmetric(eval_board(fen.c_str()), fen.c_str());
 }
@@ -46,7 +47,7 @@ TEST(EvalSymmetry, RandomPlayouts) {
     // Random games from the start and from every perft position reach
     // endings, passers and promotions the fixed set lacks.
     std::mt19937 random(20240613);
-    std::vector<std::string> starts = perft_positions();
+    std::vector<std::string> starts = perft_fens();
     starts.insert(starts.begin(), 8, "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
     int positions = 0;
     int recognised = 0;

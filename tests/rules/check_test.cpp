@@ -10,6 +10,7 @@
 #include "rules/movegen.h"
 #include "rules/rules_support.h"
 #include "support/board_check.h"
+#include "support/perft_data.h"
 
 namespace {
 

@@ -1,7 +1,6 @@
 #include "rules/rules_support.h"
 
 #include <algorithm>
-#include <fstream>
 
 #include "board/makemove.h"
 #include "rules/attack.h"
@@ -101,18 +100,4 @@ void for_positions_around(const char* fen, int plies, const std::function<void(B
     static Board board;
     board = board_of(fen);
     visit_tree(board, plies, visit);
-}
-
-std::vector<std::string> perft_fens() {
-    std::vector<std::string> out;
-    std::ifstream in(std::string(VELMORA_TEST_DATA) + "/perft.epd");
-    std::string line;
-    while (std::getline(in, line)) {
-        const size_t end = line.find(';');
-        if (end == std::string::npos) continue;
-        size_t last = end;
-        while (last > 0 && line[last - 1] == ' ') --last;
-        out.push_back(line.substr(0, last));
-    }
-    return out;
 }

@@ -29,5 +29,3 @@ std::vector<Move> legal_by_playing(Board& board);
 // Visits every position reached from the FEN by up to `plies` legal moves,
 // the start included (transpositions visited again), for sweeping tests.
 void for_positions_around(const char* fen, int plies, const std::function<void(Board&)>& visit);
-// The FEN fields of every line of the perft data file.
-std::vector<std::string> perft_fens();

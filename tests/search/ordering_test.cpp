@@ -18,6 +18,7 @@
 #include "search/picker.h"
 #include "search/tt.h"
 #include "support/board_check.h"
+#include "support/perft_data.h"
 
 namespace {
 
@@ -511,17 +512,6 @@ TEST_F(RootOrderTest, QuietMovesInSquareOrderWithEmptyHistory) {
               "a8a1 a8a2 a8a3 a8a4 a8a5 a8a6 a8a7 a8b8 a8c8 a8d8 "
               "e8d7 e8e7 e8f7 e8c8 e8d8 e8f8 e8g8 "
               "h8h1 h8h2 h8h3 h8h4 h8h5 h8h6 h8h7 h8f8 h8g8");
-}
-
-std::vector<std::string> perft_fens() {
-    std::vector<std::string> fens;
-    std::ifstream in(std::string(VELMORA_TEST_DATA) + "/perft.epd");
-    std::string line;
-    while (std::getline(in, line)) {
-        const size_t cut = line.find(';');
-        if (!line.empty()) fens.push_back(line.substr(0, cut == std::string::npos ? line.size() : cut));
-    }
-    return fens;
 }
 
 // The fast test decides every candidate from-cell, to-cell and flag exactly
