@@ -1,6 +1,5 @@
 #include "rules/perft.h"
 
-#include <cerrno>
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
@@ -11,6 +10,7 @@
 #include "board/move.h"
 #include "rules/legal.h"
 #include "shell/platform.h"
+#include "shell/shell.h"
 
 namespace {
 
@@ -29,15 +29,6 @@ bool join_arguments(int argc, char** argv, int first, char* out, int size) {
         memcpy(out + length, argv[i], part + 1);
         length += part;
     }
-    return true;
-}
-
-bool parse_depth(const char* text, int& depth) {
-    char* end = nullptr;
-    errno = 0;
-    const long value = strtol(text, &end, 10);
-    if (errno != 0 || end == text || *end != 0 || value < 1 || value > PERFT_MAX_DEPTH) return false;
-    depth = static_cast<int>(value);
     return true;
 }
 
@@ -65,7 +56,7 @@ int perft_main(int argc, char** argv) {
         return 1;
     }
     int depth = 0;
-    if (!parse_depth(argv[2], depth)) {
+    if (!string_to_int(argv[2], 1, PERFT_MAX_DEPTH, depth)) {
         fprintf(stderr, "perft: bad depth \"%s\" (1 to %d)\n", argv[2], PERFT_MAX_DEPTH);
         return 1;
     }

@@ -1,6 +1,5 @@
 #include "search/bench.h"
 
-#include <cerrno>
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
@@ -69,15 +68,6 @@ const int BENCH_POSITION_COUNT = sizeof BENCH_POSITIONS / sizeof BENCH_POSITIONS
 
 namespace {
 
-bool parse_bench_depth(const char* text, int& depth) {
-    char* end = nullptr;
-    errno = 0;
-    const long value = strtol(text, &end, 10);
-    if (errno != 0 || end == text || *end != 0 || value < 1 || value > ITERATION_LIMIT) return false;
-    depth = static_cast<int>(value);
-    return true;
-}
-
 // "cp 25", "mate 3", "mate -2", or "none" for a position without moves.
 void write_score(char* text, int size) {
     if (best_line.move == MOVE_NONE) {
@@ -93,7 +83,7 @@ void write_score(char* text, int size) {
 
 int bench_main(int argc, char** argv) {
     int depth = BENCH_DEPTH;
-    if (argc > 2 && !parse_bench_depth(argv[2], depth)) {
+    if (argc > 2 && !string_to_int(argv[2], 1, ITERATION_LIMIT, depth)) {
         fprintf(stderr, "bench: bad depth \"%s\" (1 to %d)\n", argv[2], ITERATION_LIMIT);
         return 1;
     }

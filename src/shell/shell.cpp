@@ -72,6 +72,15 @@ char* string_duplicate(const char* text) {
     return copy;
 }
 
+bool string_to_int(const char* text, int low, int high, int& value) {
+    char* end = nullptr;
+    errno = 0;
+    const long number = strtol(text, &end, 10);
+    if (errno != 0 || end == text || *end != 0 || number < low || number > high) return false;
+    value = static_cast<int>(number);
+    return true;
+}
+
 void string_replace(char** slot, const char* text) {
     if (*slot != nullptr) free(*slot);
     *slot = string_duplicate(text);

@@ -32,5 +32,8 @@ void* my_malloc(size_t size);
 bool my_file_read_line(FILE* stream, char* buffer, int size);
 
 char* string_duplicate(const char* text);
+// Reads a decimal number from low to high, with nothing after it, into
+// value (a command-line argument); false, value untouched, for anything else.
+bool string_to_int(const char* text, int low, int high, int& value);
 // Frees the string held in the slot, if any, and stores a copy of the text.
 void string_replace(char** slot, const char* text);

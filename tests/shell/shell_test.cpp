@@ -139,3 +139,24 @@ TEST(Strings, ReplaceKeepsAPrivateCopy) {
     EXPECT_STREQ(slot, "");
     free(slot);
 }
+
+TEST(Strings, ToIntTakesOnlyAWholeNumberInRange) {
+    struct Case { const char* text; bool read; int value; };
+    constexpr Case CASES[] = {
+        {"1", true, 1},
+        {"64", true, 64},
+        {" 7", true, 7},  // leading blanks are skipped
+        {"0", false, -1},
+        {"65", false, -1},
+        {"-2", false, -1},
+        {"", false, -1},
+        {"3x", false, -1},
+        {"5 ", false, -1},
+        {"99999999999999999999", false, -1},  // beyond long
+    };
+    for (const Case& c : CASES) {
+        int value = -1;
+        EXPECT_EQ(string_to_int(c.text, 1, 64, value), c.read) << c.text;
+        EXPECT_EQ(value, c.value) << c.text;
+    }
+}
