@@ -16,17 +16,18 @@ int main(int argc, char** argv) {
     // never read ahead of the line being consumed.
     setvbuf(stdin, nullptr, _IONBF, 0);
     setvbuf(stdout, nullptr, _IONBF, 0);
-    // The bench's output is read by testing frameworks: its lines only.
-    const bool bench = argc > 1 && strcmp(argv[1], "bench") == 0;
-    if (!bench) printf("Velmora 0.93 UCI based on Brantle 2.0\n");
+    // The command-line tools' output is read by scripts and testing
+    // frameworks: their own lines only, so the banner is the engine's alone.
+    const bool tool = argc > 1;
+    if (!tool) printf("Velmora 0.93 UCI based on Brantle 2.0\n");
 
     options_load_defaults();
     static_tables_init();
 
     if (argc > 1 && strcmp(argv[1], "perft") == 0) return perft_main(argc, argv);
     if (argc > 1 && strcmp(argv[1], "eval") == 0) return eval_main(argc, argv);
-    if (bench) return bench_main(argc, argv);
-    if (argc > 1) {
+    if (argc > 1 && strcmp(argv[1], "bench") == 0) return bench_main(argc, argv);
+    if (tool) {
         fprintf(stderr, "velmora: unknown command \"%s\"\n", argv[1]);
         return 1;
     }

@@ -56,7 +56,7 @@ TEST(EvalCommand, BadPositionIsOneLineOnStandardError) {
     EngineRun run = engine_run("", {"eval", "8/8/8"});
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.err, "board_from_fen(): bad FEN (pos=5)\n");
-    for (const std::string& line : run.out) EXPECT_EQ(line.rfind("Evaluation", 0), std::string::npos);
+    EXPECT_TRUE(run.out.empty());
     run = engine_run("", {"eval", "4k3/8/8/8/8/8/8/4KK2 w - - 0 1"});
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.err, "board_init_list(): illegal position\n");

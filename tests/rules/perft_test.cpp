@@ -132,13 +132,9 @@ TEST(PerftWalk, MakeAndUnmakeLeaveNoTrace) {
     }
 }
 
-const char* const BANNER = "Velmora 0.93 UCI based on Brantle 2.0";
-
-// The command's own lines, after the start-up banner if one is printed.
-std::vector<std::string> perft_lines(const EngineRun& run) {
-    const bool banner = !run.out.empty() && run.out[0] == BANNER;
-    return std::vector<std::string>(run.out.begin() + (banner ? 1 : 0), run.out.end());
-}
+// The command prints its own lines only: no banner, so perft-comparing
+// scripts can read it as it is.
+std::vector<std::string> perft_lines(const EngineRun& run) { return run.out; }
 
 TEST(PerftCommand, PrintsRootMovesInGenerationOrderAndTheTotal) {
     const EngineRun run = engine_run("", {"perft", "2"});

@@ -146,8 +146,9 @@ TEST(Protocol, LongLineIsReadInPiecesAndIgnored) {
 }
 
 TEST(Protocol, UnknownSubcommandIsRefused) {
+    // Arguments select a command-line tool, which never prints the banner.
     EngineRun run = engine_run("", {"nosuchcommand"});
-    EXPECT_EQ(run.out, Lines{BANNER});
+    EXPECT_EQ(run.out, Lines{});
     EXPECT_EQ(run.err, "velmora: unknown command \"nosuchcommand\"\n");
     EXPECT_EQ(run.status, 1);
 }
