@@ -4,21 +4,11 @@
 #include <vector>
 
 #include "support/engine_process.h"
+#include "support/protocol_lines.h"
 
 namespace {
 
 using Lines = std::vector<std::string>;
-
-const std::string BANNER = "Velmora 0.93 UCI based on Brantle 2.0";
-
-const Lines UCI_REPLY = {
-    "id name Velmora 0.93",
-    "id author Kestrin",
-    "option name Hash type spin default 100 min 1 max 1024",
-    "option name Ponder type check default false",
-    "option name SingleReply Extension type check default true",
-    "uciok",
-};
 
 Lines concat(std::initializer_list<Lines> parts) {
     Lines all;

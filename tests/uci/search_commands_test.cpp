@@ -5,21 +5,13 @@
 #include <vector>
 
 #include "support/engine_process.h"
+#include "support/protocol_lines.h"
 
 // The command loop while a search runs or holds its best move, seen over pipes.
 
 namespace {
 
 using Lines = std::vector<std::string>;
-
-const Lines UCI_REPLY = {
-    "id name Velmora 0.93",
-    "id author Kestrin",
-    "option name Hash type spin default 100 min 1 max 1024",
-    "option name Ponder type check default false",
-    "option name SingleReply Extension type check default true",
-    "uciok",
-};
 
 // Black to move has no legal move: an infinite search ends on its own at once
 // and must hold its best move.
@@ -50,7 +42,7 @@ class SearchCommands : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(engine_start(engine));
-        ASSERT_EQ(replies_until(engine, "Velmora"), Lines{"Velmora 0.93 UCI based on Brantle 2.0"});
+        ASSERT_EQ(replies_until(engine, "Velmora"), Lines{BANNER});
     }
     void TearDown() override { engine_stop(engine); }
     EngineProcess engine;

@@ -2,6 +2,7 @@
 // The engine writes its lines in text mode, so each ends in "\r\n"; the driver
 // returns lines without it and the raw bytes are checked where it matters.
 #include "engine_pipes.h"
+#include "../support/protocol_lines.h"
 
 #include <gtest/gtest.h>
 
@@ -13,16 +14,6 @@
 namespace {
 
 using Lines = std::vector<std::string>;
-
-const std::string BANNER = "Velmora 0.93 UCI based on Brantle 2.0";
-const Lines UCI_REPLY = {
-    "id name Velmora 0.93",
-    "id author Kestrin",
-    "option name Hash type spin default 100 min 1 max 1024",
-    "option name Ponder type check default false",
-    "option name SingleReply Extension type check default true",
-    "uciok",
-};
 
 std::string crlf_joined(const Lines& lines) {
     std::string text;
