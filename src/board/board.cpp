@@ -1,7 +1,5 @@
 #include "board/board.h"
 
-Board global_board;
-
 void board_wipe(Board& board) {
     for (int& cell : board.squares) cell = EDGE;
     for (int rank = 4; rank <= 11; ++rank)

@@ -4,121 +4,114 @@
 #include <cstring>
 
 #include "board/fen.h"
-#include "search/records.h"
-#include "search/root.h"
 #include "search/tt.h"
 #include "shell/shell.h"
 #include "shell/startup.h"
 #include "uci/go.h"
 #include "uci/options.h"
-
-UciState uci_state = {};
+#include "uci/position.h"
 
 namespace {
-
-// The outer command may still be using its line while a nested one is read
-// during its search, so each level has its own buffer.
-char idle_line[LINE_BUFFER_SIZE];
-char nested_line[LINE_BUFFER_SIZE];
 
 bool starts_with(const char* line, const char* prefix) {
     return strncmp(line, prefix, strlen(prefix)) == 0;
 }
 
-bool busy() { return uci_state.searching || uci_state.bestmove_held; }
+bool busy(const UciSession& s) { return s.searching || s.bestmove_held; }
 
-void on_go(char* line) {
-    if (busy()) return;
-    engine_init_once();
-    parse_go(line);
+void on_go(UciSession& s, char* line) {
+    if (busy(s)) return;
+    engine_init_once(s);
+    parse_go(s, line);
 }
 
-void on_isready() {
-    if (!busy()) engine_init_once();
+void on_isready(UciSession& s) {
+    if (!busy(s)) engine_init_once(s);
     uci_write("readyok");
 }
 
-void release_held_bestmove() {
-    report_bestmove();
-    uci_state.bestmove_held = false;
+void release_held_bestmove(UciSession& s) {
+    report_bestmove(s.worker);
+    s.bestmove_held = false;
 }
 
-void on_ponderhit() {
+void on_ponderhit(UciSession& s) {
     // The search goes on under the time limits computed at "go".
-    if (uci_state.searching) {
-        search_limits.ignore_limits = false;
-        uci_state.hold_bestmove = false;
-    } else if (uci_state.bestmove_held) {
-        release_held_bestmove();
+    if (s.searching) {
+        s.search.limits.ignore_limits = false;
+        s.hold_bestmove = false;
+    } else if (s.bestmove_held) {
+        release_held_bestmove(s);
     }
 }
 
-void on_position(char* line) {
-    if (busy()) return;
-    engine_init_once();
-    uci_position(line);
+void on_position(UciSession& s, char* line) {
+    if (busy(s)) return;
+    engine_init_once(s);
+    uci_position(s.position, line);
 }
 
-void on_stop() {
-    if (uci_state.searching) {
-        search_state.stop_received = true;
-        uci_state.hold_bestmove = false;
-    } else if (uci_state.bestmove_held) {
-        release_held_bestmove();
+void on_stop(UciSession& s) {
+    if (s.searching) {
+        s.search.stop_requested = true;
+        s.hold_bestmove = false;
+    } else if (s.bestmove_held) {
+        release_held_bestmove(s);
     }
 }
 
-void on_uci() {
-    uci_write("id name Velmora 0.93");
+void on_uci(const UciSession& s) {
+    uci_write("id name %s", ENGINE_NAME);
     uci_write("id author Kestrin");
-    options_print();
+    options_print(s.options);
     uci_write("uciok");
 }
 
-void on_ucinewgame() {
-    if (busy() || !uci_state.initialised) return;
-    tt_clear();
+void on_ucinewgame(UciSession& s) {
+    if (busy(s) || !s.initialised) return;
+    tt_clear(s.search.table);
 }
 
 }  // namespace
 
-int hash_megabytes() {
-    int megabytes = option_int("Hash");
-    if (megabytes < 1) return 1;
-    if (megabytes > 1024) return 1024;
-    return megabytes;
+void uci_session_init(UciSession& session) {
+    options_load_defaults(session.options);
+    tt_init(session.search.table);
+    session.search.listener = &session;
+    worker_init(session.worker, session.search);
+    board_from_fen(session.position, START_FEN);
 }
 
-void engine_init_once() {
-    if (uci_state.initialised) return;
-    uci_state.initialised = true;
-    tt_allocate(hash_megabytes());
+void engine_init_once(UciSession& session) {
+    if (session.initialised) return;
+    session.initialised = true;
+    tt_allocate(session.search.table, option_int(session.options, "Hash"));
     eval_tables_init();
 }
 
-void uci_handle_line(char* line) {
+void uci_handle_line(UciSession& s, char* line) {
     // Prefix keywords include their blank; the others must be the whole line.
     if (starts_with(line, "debug ")) return;
-    if (starts_with(line, "go ")) return on_go(line);
-    if (strcmp(line, "isready") == 0) return on_isready();
-    if (strcmp(line, "ponderhit") == 0) return on_ponderhit();
-    if (starts_with(line, "position ")) return on_position(line);
+    if (starts_with(line, "go ")) return on_go(s, line);
+    if (strcmp(line, "isready") == 0) return on_isready(s);
+    if (strcmp(line, "ponderhit") == 0) return on_ponderhit(s);
+    if (starts_with(line, "position ")) return on_position(s, line);
     if (strcmp(line, "quit") == 0) exit(0);
     if (starts_with(line, "setoption ")) {
-        if (!busy()) uci_setoption(line);
+        if (!busy(s)) uci_setoption(s.options, line);
         return;
     }
-    if (strcmp(line, "stop") == 0) return on_stop();
-    if (strcmp(line, "uci") == 0) return on_uci();
-    if (strcmp(line, "ucinewgame") == 0) return on_ucinewgame();
+    if (strcmp(line, "stop") == 0) return on_stop(s);
+    if (strcmp(line, "uci") == 0) return on_uci(s);
+    if (strcmp(line, "ucinewgame") == 0) return on_ucinewgame(s);
 }
 
-void uci_read_command() {
-    char* line = uci_state.searching ? nested_line : idle_line;
+void uci_read_command(UciSession& session) {
+    char* line = session.searching ? session.nested_line : session.idle_line;
     if (!my_file_read_line(stdin, line, LINE_BUFFER_SIZE)) exit(0);
-    uci_handle_line(line);
+    uci_handle_line(session, line);
 }
 
-void uci_loop() {
-    for (;;) uci_read_command();
+void uci_loop(UciSession& session) {
+    for (;;) uci_read_command(session);
 }

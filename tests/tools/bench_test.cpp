@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "search/bench.h"
-#include "search/records.h"
+#include "tools/bench.h"
+#include "search/worker.h"
 #include "support/engine_process.h"
 
 namespace {
