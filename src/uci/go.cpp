@@ -14,7 +14,7 @@
 // as if this many moves remained.
 constexpr int MOVES_TO_GO_LIMIT = 30;
 constexpr int WORD_SIZE = 64;
-// What a clock reading keeps back for the interface and the connection.
+// The most a clock reading keeps back for the interface and the connection.
 constexpr double SECONDS_IN_RESERVE = 1.0;
 
 // Copies the next blank-separated word (cut to WORD_SIZE - 1 characters)
@@ -102,7 +102,10 @@ void go_limits(const GoRequest& request, int side_to_move, bool ponder_option, S
     } else if (clock) {
         // A clock at or below zero still asks for a move at once.
         const double time = std::max(*clock, 0.0);
-        double available = 0.95 * time - SECONDS_IN_RESERVE;
+        // A second in reserve, or a tenth of a short clock, so that a clock
+        // under about a second still leaves room to think.
+        const double reserve = std::min(SECONDS_IN_RESERVE, time / 10.0);
+        double available = 0.95 * time - reserve;
         if (available < 0.0) available = 0.0;
         double total = available + increment * (moves_to_go - 1);
         double share = total / moves_to_go;
