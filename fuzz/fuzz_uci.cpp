@@ -27,7 +27,12 @@ namespace {
 
 char line[8192];
 
-void handle_line(void*) { uci_handle_line(fuzz_session(), line); }
+// Commands a search keeps for after its end would run uncapped searches here;
+// the pipe tests cover them, so the harness drops them.
+void handle_line(void*) {
+    uci_handle_line(fuzz_session(), line);
+    fuzz_session().kept_lines.clear();
+}
 
 bool fatal_is_expected(const char* message) {
     static const char* const EXPECTED[] = {
@@ -129,6 +134,7 @@ void reset_engine() {
     session.searching = false;
     session.hold_bestmove = false;
     session.bestmove_held = false;
+    session.kept_lines.clear();
     worker_reset(session.worker);
     board_from_fen(session.position, START_FEN);
     strcpy(line, "ucinewgame");

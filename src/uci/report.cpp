@@ -5,7 +5,6 @@
 #include "board/move.h"
 #include "search/root.h"
 #include "shell/shell.h"
-#include "uci/input.h"
 #include "uci/uci.h"
 
 namespace {
@@ -65,10 +64,6 @@ void UciSession::iteration_finished(const SearchWorker& worker, int depth) {
 }
 
 void UciSession::statistics(const SearchWorker& worker) { write_statistics(worker); }
-
-void UciSession::poll_input() {
-    while (!search.stop_requested && input_waiting()) uci_read_command(*this);
-}
 
 void report_bestmove(const SearchWorker& worker) {
     write_statistics(worker);

@@ -8,6 +8,7 @@
 #include "shell/shell.h"
 #include "shell/startup.h"
 #include "uci/go.h"
+#include "uci/input.h"
 #include "uci/options.h"
 #include "uci/position.h"
 
@@ -72,6 +73,20 @@ void on_ucinewgame(UciSession& s) {
     tt_clear(s.search.table);
 }
 
+// A command a running search would otherwise drop is kept for after it; so
+// is every line behind a kept one, so that "readyok" still answers for
+// everything sent before "isready". Only stop, ponderhit and quit act at once.
+bool keep_for_later(UciSession& s, const char* line) {
+    if (!busy(s)) return false;
+    const bool act_now = strcmp(line, "stop") == 0 || strcmp(line, "ponderhit") == 0 || strcmp(line, "quit") == 0;
+    if (act_now) return false;
+    const bool waits_for_search = starts_with(line, "go ") || starts_with(line, "position ") ||
+                                  starts_with(line, "setoption ") || strcmp(line, "ucinewgame") == 0;
+    if (!waits_for_search && s.kept_lines.empty()) return false;
+    if (s.kept_lines.size() < KEPT_LINES_LIMIT) s.kept_lines.emplace_back(line);
+    return true;
+}
+
 }  // namespace
 
 void uci_session_init(UciSession& session) {
@@ -90,6 +105,7 @@ void engine_init_once(UciSession& session) {
 }
 
 void uci_handle_line(UciSession& s, char* line) {
+    if (keep_for_later(s, line)) return;
     // Prefix keywords include their blank; the others must be the whole line.
     if (starts_with(line, "debug ")) return;
     if (starts_with(line, "go ")) return on_go(s, line);
@@ -107,11 +123,43 @@ void uci_handle_line(UciSession& s, char* line) {
 }
 
 void uci_read_command(UciSession& session) {
+    if (session.input_ended) {
+        on_stop(session);
+        return;
+    }
     char* line = session.searching ? session.nested_line : session.idle_line;
-    if (!my_file_read_line(stdin, line, LINE_BUFFER_SIZE)) exit(0);
+    if (!my_file_read_line(stdin, line, LINE_BUFFER_SIZE)) {
+        // A script that pipes a fixed conversation still gets its answer.
+        if (!busy(session)) exit(0);
+        session.input_ended = true;
+        on_stop(session);
+        return;
+    }
     uci_handle_line(session, line);
 }
 
+void UciSession::poll_input() {
+    if (input_ended) {
+        on_stop(*this);
+        return;
+    }
+    while (!search.stop_requested && input_waiting()) uci_read_command(*this);
+}
+
+void uci_run_kept_lines(UciSession& session) {
+    while (!busy(session) && !session.kept_lines.empty()) {
+        // A kept "go" reads input while it searches, which may keep more lines.
+        std::string line = std::move(session.kept_lines.front());
+        session.kept_lines.pop_front();
+        uci_handle_line(session, line.data());
+        if (session.input_ended && session.bestmove_held) on_stop(session);
+    }
+}
+
 void uci_loop(UciSession& session) {
-    for (;;) uci_read_command(session);
+    for (;;) {
+        uci_run_kept_lines(session);
+        if (session.input_ended) exit(0);
+        uci_read_command(session);
+    }
 }

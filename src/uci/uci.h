@@ -3,6 +3,9 @@
 // position), its command loop and the reports of its searches.
 #pragma once
 
+#include <deque>
+#include <string>
+
 #include "board/board.h"
 #include "search/engine.h"
 #include "search/worker.h"
@@ -11,6 +14,9 @@
 
 // The name in the reply to "uci" and in the banner.
 inline constexpr const char* ENGINE_NAME = "Velmora 0.93";
+
+// Lines kept while a search runs, at most this many; later ones are dropped.
+constexpr int KEPT_LINES_LIMIT = 256;
 
 class UciSession final : public SearchListener {
 public:
@@ -23,6 +29,9 @@ public:
     bool searching = false;      // a "go" search is running
     bool hold_bestmove = false;  // that search was started with infinite or ponder
     bool bestmove_held = false;  // the search has ended and its best move waits
+    bool input_ended = false;    // standard input is at its end: stop, then quit
+    // Commands that arrived while a search ran and wait for its end, in order.
+    std::deque<std::string> kept_lines;
     // The outer command may still be using its line while a nested one is
     // read during its search, so each level has its own buffer.
     char idle_line[LINE_BUFFER_SIZE];
@@ -33,16 +42,20 @@ public:
     void current_move(const SearchWorker& worker) override;
     void iteration_finished(const SearchWorker& worker, int depth) override;
     void statistics(const SearchWorker& worker) override;
-    // Hands every waiting command line to the command handler, until a "stop".
+    // The search's periodic look at its input: handles every waiting line
+    // until a "stop"; once the input has ended, stops the search.
     void poll_input() override;
 };
 
 // Default options, the start position, an empty table without memory; the
 // static tables must be built.
 void uci_session_init(UciSession& session);
-// Reads one line from standard input and handles it; end of input ends the
-// process with status 0.
+// Reads one line from standard input and handles it. End of input ends the
+// process with status 0 when idle; during a search, or with a best move
+// held, it acts as "stop" and the process ends once the kept lines are done.
 void uci_read_command(UciSession& session);
+// Handles the kept lines while no search runs and none holds its best move.
+void uci_run_kept_lines(UciSession& session);
 // Handles one command line without its line end; "setoption" cuts it in place.
 void uci_handle_line(UciSession& session, char* line);
 // Reads and handles commands until "quit" or end of input.
