@@ -2,10 +2,8 @@
 #include <cstring>
 #include <memory>
 
-#include "eval/trace.h"
-#include "rules/perft.h"
 #include "shell/startup.h"
-#include "tools/bench.h"
+#include "tools/tools.h"
 #include "uci/uci.h"
 
 int main(int argc, char** argv) {

@@ -15,6 +15,7 @@
 #include "shell/platform.h"
 #include "shell/shell.h"
 #include "shell/startup.h"
+#include "tools/tools.h"
 
 const char* const BENCH_POSITIONS[] = {
     // Openings
