@@ -155,7 +155,7 @@ bool kpk_rook_pawn_draw(Cell pawn, Cell attacker, Cell defender) {
 void material_table_init() {
     material_table.size = MATERIAL_SLOTS;
     material_table.mask = MATERIAL_SLOTS - 1;
-    material_table.slots = static_cast<MaterialEval*>(my_malloc(sizeof(MaterialEval) * MATERIAL_SLOTS));
+    material_table.slots = static_cast<MaterialEval*>(allocate_or_die(sizeof(MaterialEval) * MATERIAL_SLOTS));
     material_table_clear();
 }
 

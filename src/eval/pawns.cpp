@@ -118,7 +118,7 @@ void pawn_table_init() {
     passer_weight[7 + ROW_OF_RANK] = 256;
     pawn_table.size = PAWN_SLOTS;
     pawn_table.mask = PAWN_SLOTS - 1;
-    pawn_table.slots = static_cast<PawnEval*>(my_malloc(sizeof(PawnEval) * PAWN_SLOTS));
+    pawn_table.slots = static_cast<PawnEval*>(allocate_or_die(sizeof(PawnEval) * PAWN_SLOTS));
     pawn_table_clear();
 }
 

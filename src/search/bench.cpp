@@ -83,7 +83,7 @@ void write_score(char* text, int size) {
 
 int bench_main(int argc, char** argv) {
     int depth = BENCH_DEPTH;
-    if (argc > 2 && !string_to_int(argv[2], 1, ITERATION_LIMIT, depth)) {
+    if (argc > 2 && !parse_int_in_range(argv[2], 1, ITERATION_LIMIT, depth)) {
         fprintf(stderr, "bench: bad depth \"%s\" (1 to %d)\n", argv[2], ITERATION_LIMIT);
         return 1;
     }

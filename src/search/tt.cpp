@@ -68,7 +68,7 @@ void tt_allocate(int hash_megabytes) {
     if (trans_table.entries != nullptr) return;
     const int n = tt_entries_for_hash(hash_megabytes);
     trans_table.entries = static_cast<TransEntry*>(
-        my_malloc(static_cast<size_t>(n + TT_CLUSTER_SIZE - 1) * sizeof(TransEntry)));
+        allocate_or_die(static_cast<size_t>(n + TT_CLUSTER_SIZE - 1) * sizeof(TransEntry)));
     trans_table.count = n + TT_CLUSTER_SIZE - 1;
     trans_table.mask = n - 1;
     tt_clear();

@@ -115,7 +115,7 @@ void uci_handle_line(char* line) {
 
 void uci_read_command() {
     char* line = uci_state.searching ? nested_line : idle_line;
-    if (!my_file_read_line(stdin, line, LINE_BUFFER_SIZE)) exit(0);
+    if (!read_line(stdin, line, LINE_BUFFER_SIZE)) exit(0);
     uci_handle_line(line);
 }
 
