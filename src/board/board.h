@@ -13,6 +13,13 @@ constexpr int HISTORY_KEEP = 1024;
 // room above for the deepest search path.
 constexpr int HISTORY_TRIM_AT = 3072;
 
+// The castling rights, one bit each in Board::castling.
+constexpr int CASTLE_WHITE_SHORT = 1;
+constexpr int CASTLE_WHITE_LONG = 2;
+constexpr int CASTLE_BLACK_SHORT = 4;
+constexpr int CASTLE_BLACK_LONG = 8;
+constexpr int CASTLE_ALL = 15;
+
 struct Board {
     int squares[256];
     int list_index[256];

@@ -43,6 +43,12 @@ inline constexpr bool piece_is_pawn(int code) { return (code & 12) != 0; }
 inline constexpr int pawn_code_of(int colour) { return (4 << colour) | (colour + 1); }
 inline constexpr int pawn_step(int colour) { return colour == WHITE ? 16 : -16; }
 
+// Rank rows of each colour's pawns on their own ranks 2, 4 and 7: the
+// double-step start, where a double step lands, and the last before promotion.
+constexpr int PAWN_START_ROW[2] = {5, 10};
+constexpr int PAWN_FOURTH_ROW[2] = {7, 8};
+constexpr int PAWN_SEVENTH_ROW[2] = {10, 5};
+
 extern const int SQUARE64_TO_CELL[64];
 extern int CELL_TO_SQUARE64[256];
 extern uint8_t PROMOTION_RANK[256];

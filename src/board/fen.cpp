@@ -88,10 +88,10 @@ void board_from_fen(Board& board, const char* text) {
     if (text[i] == '-') {
         ++i;
     } else {
-        if (text[i] == 'K') { grant_right(board, 1, E1, WHITE_KING, H1, WHITE_ROOK); ++i; }
-        if (text[i] == 'Q') { grant_right(board, 2, E1, WHITE_KING, A1, WHITE_ROOK); ++i; }
-        if (text[i] == 'k') { grant_right(board, 4, E8, BLACK_KING, H8, BLACK_ROOK); ++i; }
-        if (text[i] == 'q') { grant_right(board, 8, E8, BLACK_KING, A8, BLACK_ROOK); ++i; }
+        if (text[i] == 'K') { grant_right(board, CASTLE_WHITE_SHORT, E1, WHITE_KING, H1, WHITE_ROOK); ++i; }
+        if (text[i] == 'Q') { grant_right(board, CASTLE_WHITE_LONG, E1, WHITE_KING, A1, WHITE_ROOK); ++i; }
+        if (text[i] == 'k') { grant_right(board, CASTLE_BLACK_SHORT, E8, BLACK_KING, H8, BLACK_ROOK); ++i; }
+        if (text[i] == 'q') { grant_right(board, CASTLE_BLACK_LONG, E8, BLACK_KING, A8, BLACK_ROOK); ++i; }
     }
     if (text[i] != ' ') bad_fen(i);
     ++i;

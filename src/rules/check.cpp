@@ -8,10 +8,6 @@
 
 namespace {
 
-// Rank rows of a pawn's relative ranks 2 and 7, by colour.
-constexpr int PAWN_START_ROW[2] = {5, 10};
-constexpr int PAWN_SEVENTH_ROW[2] = {10, 5};
-
 constexpr int SLIDER_BITS = DIAGONAL_BIT | STRAIGHT_BIT;
 
 inline void append(MoveList& list, Cell from, Cell to) {

@@ -8,9 +8,6 @@
 
 namespace {
 
-// Rank row of each colour's relative rank 4, where a blocking double step lands.
-constexpr int PAWN_FOURTH_ROW[2] = {7, 8};
-
 inline void append(MoveList& list, Cell from, Cell to, int flags = 0) {
     list.moves[list.size++] = static_cast<Move>(cell_move(from, to) | flags);
 }

@@ -16,7 +16,6 @@ void static_tables_init() {
     piece_value_init();
     distance_table_init();
     attack_tables_init();
-    castle_mask_init();
     castle_keys_init();
 }
 
