@@ -38,6 +38,8 @@ enum : int {
 inline constexpr bool cell_on_board(int x) { return ((x - 0x44) & ~0x77) == 0; }
 inline constexpr int cell_file(Cell x) { return x & 15; }
 inline constexpr int cell_rank(Cell x) { return x >> 4; }
+// The rank 1..8 of a playing cell.
+inline constexpr int rank_of(Cell x) { return cell_rank(x) - 3; }
 inline constexpr bool piece_is_colour(int code, int colour) { return (code & (colour + 1)) != 0; }
 inline constexpr bool piece_is_pawn(int code) { return (code & 12) != 0; }
 inline constexpr int pawn_code_of(int colour) { return (4 << colour) | (colour + 1); }

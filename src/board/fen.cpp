@@ -39,14 +39,8 @@ int checker_count(const Board& board) {
     const int pawn = PAWN_CODE[side ^ 1];
     const Cell behind = king - pawn_step(side ^ 1);
     int count = (board.squares[behind + 1] == pawn) + (board.squares[behind - 1] == pawn);
-    for (const int* list = board.piece_list[side ^ 1] + 1; *list; ++list) {
-        const int delta = king - *list;
-        if ((delta_attack_mask[delta] & board.squares[*list]) == 0) continue;
-        const int step = delta_attack_step[delta];
-        Cell x = *list + step;
-        while (x != king && board.squares[x] == 0) x += step;
-        count += x == king;
-    }
+    for (const int* list = board.piece_list[side ^ 1] + 1; *list; ++list)
+        count += attacks_from(board.squares, board.squares[*list], *list, king);
     return count;
 }
 

@@ -4,8 +4,6 @@
 
 namespace {
 
-int distance(Cell a, Cell b) { return delta_distance[a - b]; }
-int rank_of(Cell cell) { return cell_rank(cell) - 3; }
 // Rank row of a cell seen from the colour's own side.
 int own_row(Cell cell, int colour) { return cell_rank(cell) ^ RANK_FLIP[colour]; }
 // The cell of the file on the colour's own eighth rank.

@@ -8,8 +8,6 @@
 
 namespace {
 
-int distance(Cell a, Cell b) { return delta_distance[a - b]; }
-
 // A pawn of the colour on the cell named from white's side (g2 for black is g7).
 bool pawn_on(const Board& board, int colour, Cell white_view) {
     return board.squares[white_view ^ (RANK_FLIP[colour] << 4)] == PAWN_CODE[colour];

@@ -55,15 +55,8 @@ bool is_attacked(const Board& board, Cell cell, int colour) {
     const int behind = cell - pawn_step(colour);
     if (board.squares[behind + 1] == pawn || board.squares[behind - 1] == pawn) return true;
 
-    for (const int* list = board.piece_list[colour]; *list; ++list) {
-        const int from = *list;
-        const int delta = cell - from;
-        if ((delta_attack_mask[delta] & board.squares[from]) == 0) continue;
-        const int step = delta_attack_step[delta];
-        int x = from + step;
-        while (x != cell && board.squares[x] == 0) x += step;
-        if (x == cell) return true;
-    }
+    for (const int* list = board.piece_list[colour]; *list; ++list)
+        if (attacks_from(board.squares, board.squares[*list], *list, cell)) return true;
     return false;
 }
 

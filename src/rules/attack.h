@@ -28,6 +28,21 @@ inline constexpr int* delta_ray_step = delta_ray_step_table + DELTA_OFFSET;
 // 32 on the diagonal steps, 64 on the straight ones, for steps -17..+17.
 inline constexpr int* direction_slider_mask = direction_slider_mask_table + DIRECTION_OFFSET;
 
+// King distance between two playing cells: the moves a king needs.
+inline int distance(Cell a, Cell b) { return delta_distance[a - b]; }
+
+// A man of code `code` standing on `from` attacks `target`: the delta is one
+// of its moves and, for a slider, every cell between is empty. What stands
+// on `from` and `target` themselves is not looked at.
+inline bool attacks_from(const int* squares, int code, Cell from, Cell target) {
+    const int delta = target - from;
+    if ((delta_attack_mask[delta] & code) == 0) return false;
+    const int step = delta_attack_step[delta];
+    Cell x = from + step;
+    while (x != target && squares[x] == 0) x += step;
+    return x == target;
+}
+
 // The men giving check to the side to move; entries after the last are 0.
 struct CheckInfo {
     int checker_count;
