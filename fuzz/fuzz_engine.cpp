@@ -15,7 +15,7 @@
 #include "search/records.h"
 #include "search/tt.h"
 #include "shell/shell.h"
-#include "shell/startup.h"
+#include "search/startup.h"
 #include "uci/options.h"
 #include "uci/uci.h"
 
@@ -71,7 +71,7 @@ void fuzz_engine_start() {
     redirect_output();
     exit_fatal_set_hook(on_fatal);
     options_load_defaults();
-    static_tables_init();
+    engine_tables_init();
     tt_init();
     uci_state = {};
     search_reset();

@@ -7,7 +7,7 @@
 #include "search/bench.h"
 #include "search/records.h"
 #include "search/tt.h"
-#include "shell/startup.h"
+#include "search/startup.h"
 #include "uci/options.h"
 #include "uci/uci.h"
 
@@ -22,7 +22,7 @@ int main(int argc, char** argv) {
     if (!tool) printf("Velmora 0.93 UCI based on Brantle 2.0\n");
 
     options_load_defaults();
-    static_tables_init();
+    engine_tables_init();
 
     if (argc > 1 && strcmp(argv[1], "perft") == 0) return perft_main(argc, argv);
     if (argc > 1 && strcmp(argv[1], "eval") == 0) return eval_main(argc, argv);

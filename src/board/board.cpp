@@ -1,6 +1,10 @@
 #include "board/board.h"
 
+#include "board/keys.h"
+
 Board global_board;
+
+void board_tables_init() { castle_keys_init(); }
 
 void board_wipe(Board& board) {
     for (int& cell : board.squares) cell = EDGE;

@@ -50,5 +50,9 @@ extern Board global_board;
 // HISTORY_TRIM_AT.
 void board_history_trim(Board& board);
 
+// Builds the board's tables that are not constant expressions (the castling
+// keys); once at start-up, before any position is set up.
+void board_tables_init();
+
 // Every cell EDGE, the 64 playing cells empty, no side, rights, ep or clock.
 void board_wipe(Board& board);

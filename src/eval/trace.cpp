@@ -5,7 +5,6 @@
 #include "board/board.h"
 #include "board/fen.h"
 #include "eval/eval.h"
-#include "shell/startup.h"
 
 namespace {
 

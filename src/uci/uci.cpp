@@ -4,11 +4,11 @@
 #include <cstring>
 
 #include "board/fen.h"
+#include "eval/eval.h"
 #include "search/records.h"
 #include "search/root.h"
 #include "search/tt.h"
 #include "shell/shell.h"
-#include "shell/startup.h"
 #include "uci/go.h"
 #include "uci/options.h"
 

@@ -1,7 +1,7 @@
 #include "eval/eval_support.h"
 
 #include "board/fen.h"
-#include "shell/startup.h"
+#include "eval/eval.h"
 #include "support/board_check.h"
 
 void test_eval_tables_init() {
