@@ -28,7 +28,12 @@ namespace {
 
 char line[8192];
 
-void handle_line(void*) { uci_handle_line(line); }
+// Commands a search keeps for after its end would run uncapped searches here;
+// the pipe tests cover them, so the harness drops them.
+void handle_line(void*) {
+    uci_handle_line(line);
+    uci_state.kept_lines.clear();
+}
 
 bool fatal_is_expected(const char* message) {
     static const char* const EXPECTED[] = {
@@ -129,6 +134,7 @@ void reset_engine() {
     uci_state.searching = false;
     uci_state.hold_bestmove = false;
     uci_state.bestmove_held = false;
+    uci_state.kept_lines.clear();
     search_reset();
     board_from_fen(global_board, START_FEN);
     strcpy(line, "ucinewgame");

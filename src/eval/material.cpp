@@ -143,6 +143,10 @@ Cell flip_rank(Cell cell) { return cell ^ 0xF0; }
 bool kpk_rook_pawn_draw(Cell pawn, Cell attacker, Cell defender) {
     if (cell_file(pawn) != 4) return false;
     if (distance(defender, A8) <= 1) return true;
+    // The defender on the c-file above the pawn holds the attacker shut in on
+    // the rook file; with the pawn on its seventh rank that is so only when the
+    // attacker already stands on the promotion corner, else the pawn queens.
+    if (rank_of(pawn) == 7 && attacker != A8) return false;
     const int pawn_rank = rank_of(pawn) == 2 ? 3 : rank_of(pawn);
     return cell_file(attacker) == 4 && cell_file(defender) == 6 && rank_of(defender) > pawn_rank;
 }

@@ -6,7 +6,6 @@
 #include "search/tt.h"
 #include "shell/platform.h"
 #include "shell/shell.h"
-#include "uci/input.h"
 #include "uci/uci.h"
 
 SearchLimits search_limits;
@@ -99,7 +98,7 @@ void report_periodic() {
 
 void input_drain() {
     if (uci_offline) return;
-    while (!search_state.stop_received && input_waiting()) uci_read_command();
+    uci_poll_input();
 }
 
 void search_poll() {

@@ -34,6 +34,13 @@ bool search_draw(const Board& board) {
     return board.total_count < 5 && recog_draw(board);
 }
 
+static bool has_legal_move(Board& board, const CheckInfo& checkers) {
+    MoveList list;
+    if (checkers.checker_count > 0) return gen_evasions(list, board, checkers, true, true);
+    gen_legal_moves(list, board);
+    return list.size > 0;
+}
+
 // Bookkeeping of a node that has its best value: ordering statistics and
 // the table store.
 static int node_finish(Board& board, int best, Move best_move, const Move* searched, int searched_count,
@@ -115,6 +122,9 @@ int search_node(Board& board, int alpha, int beta, int depth, int height, Move* 
     }
 
     if (depth >= IID_MIN_DEPTH && kind == NODE_PV && hash_move == MOVE_NONE) {
+        // Nothing is stored for a side without a move, so each deepening
+        // level would find no move and search itself twice again.
+        if (!has_legal_move(board, checkers)) return in_check ? height - SCORE_MATE : 0;
         int value = search_node(board, alpha, beta, depth - IID_DEPTH_CUT, height, child_line, NODE_PV, 0);
         if (value <= alpha)
             search_node(board, -SCORE_MATE, beta, depth - IID_DEPTH_CUT, height, child_line, NODE_PV, 0);

@@ -1,5 +1,6 @@
 #include "uci/go.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -13,6 +14,8 @@
 // as if this many moves remained.
 constexpr int MOVES_TO_GO_LIMIT = 30;
 constexpr int WORD_SIZE = 64;
+// The most a clock reading keeps back for the interface and the connection.
+constexpr double SECONDS_IN_RESERVE = 1.0;
 
 // Copies the next blank-separated word (cut to WORD_SIZE - 1 characters)
 // and returns the text after it; null when no word is left.
@@ -40,7 +43,7 @@ static int word_int(const char* word) {
 static double word_seconds(const char* word) { return word_int(word) / 1000.0; }
 
 void go_read(const char* line, GoRequest& request) {
-    request = GoRequest{-1, -1, -1, -1, -1, -1, -1, -1, false, false};
+    request = GoRequest{std::nullopt, std::nullopt, -1, -1, std::nullopt, -1, -1, -1, false, false};
     char word[WORD_SIZE];
     char argument[WORD_SIZE];
     const char* rest = next_word(line, word);  // "go"
@@ -83,20 +86,26 @@ void go_limits(const GoRequest& request, int side_to_move, bool ponder_option, S
         limits.depth_cap = 2 * request.mate - 1;
     }
 
-    double time = side_to_move == BLACK ? request.btime : request.wtime;
+    const std::optional<double> clock = side_to_move == BLACK ? request.btime : request.wtime;
     double increment = side_to_move == BLACK ? request.binc : request.winc;
     int moves_to_go =
         request.movestogo <= 0 || request.movestogo > MOVES_TO_GO_LIMIT ? MOVES_TO_GO_LIMIT : request.movestogo;
     if (increment < 0.0) increment = 0.0;
 
-    if (request.movetime >= 0.0) {
+    if (request.movetime) {
         // The ceiling ends the search; the budget rules then act at 1, 3
         // and 5 times the move time.
-        limits.time_budget = 5.0 * request.movetime;
-        limits.time_ceiling = request.movetime;
+        const double movetime = std::max(*request.movetime, 0.0);
+        limits.time_budget = 5.0 * movetime;
+        limits.time_ceiling = movetime;
         limits.time_capped = true;
-    } else if (time >= 0.0) {
-        double available = 0.95 * time - 1.0;
+    } else if (clock) {
+        // A clock at or below zero still asks for a move at once.
+        const double time = std::max(*clock, 0.0);
+        // A second in reserve, or a tenth of a short clock, so that a clock
+        // under about a second still leaves room to think.
+        const double reserve = std::min(SECONDS_IN_RESERVE, time / 10.0);
+        double available = 0.95 * time - reserve;
         if (available < 0.0) available = 0.0;
         double total = available + increment * (moves_to_go - 1);
         double share = total / moves_to_go;

@@ -1,12 +1,17 @@
 // The "go" command: its keywords, the time allocation and the search it runs.
 #pragma once
 
+#include <optional>
+
 #include "search/records.h"
 
-// What a "go" line asks for; times in seconds, -1 when absent.
+// What a "go" line asks for; times in seconds. A clock or move time may be
+// given as zero or less (an interface whose engine has overstepped), so its
+// presence is kept apart from its value; the other numbers are -1 when absent.
 struct GoRequest {
-    double wtime, btime, winc, binc;
-    double movetime;
+    std::optional<double> wtime, btime;
+    double winc, binc;
+    std::optional<double> movetime;
     int movestogo;
     int depth;
     int mate;

@@ -10,6 +10,7 @@
 #include "search/tt.h"
 #include "shell/shell.h"
 #include "uci/go.h"
+#include "uci/input.h"
 #include "uci/options.h"
 
 UciState uci_state = {};
@@ -80,6 +81,20 @@ void on_ucinewgame() {
     tt_clear();
 }
 
+// A command a running search would otherwise drop is kept for after it; so
+// is every line behind a kept one, so that "readyok" still answers for
+// everything sent before "isready". Only stop, ponderhit and quit act at once.
+bool keep_for_later(const char* line) {
+    if (!busy()) return false;
+    const bool act_now = strcmp(line, "stop") == 0 || strcmp(line, "ponderhit") == 0 || strcmp(line, "quit") == 0;
+    if (act_now) return false;
+    const bool waits_for_search = starts_with(line, "go ") || starts_with(line, "position ") ||
+                                  starts_with(line, "setoption ") || strcmp(line, "ucinewgame") == 0;
+    if (!waits_for_search && uci_state.kept_lines.empty()) return false;
+    if (uci_state.kept_lines.size() < KEPT_LINES_LIMIT) uci_state.kept_lines.emplace_back(line);
+    return true;
+}
+
 }  // namespace
 
 int hash_megabytes() {
@@ -97,6 +112,7 @@ void engine_init_once() {
 }
 
 void uci_handle_line(char* line) {
+    if (keep_for_later(line)) return;
     // Prefix keywords include their blank; the others must be the whole line.
     if (starts_with(line, "debug ")) return;
     if (starts_with(line, "go ")) return on_go(line);
@@ -114,11 +130,43 @@ void uci_handle_line(char* line) {
 }
 
 void uci_read_command() {
+    if (uci_state.input_ended) {
+        on_stop();
+        return;
+    }
     char* line = uci_state.searching ? nested_line : idle_line;
-    if (!read_line(stdin, line, LINE_BUFFER_SIZE)) exit(0);
+    if (!read_line(stdin, line, LINE_BUFFER_SIZE)) {
+        // A script that pipes a fixed conversation still gets its answer.
+        if (!busy()) exit(0);
+        uci_state.input_ended = true;
+        on_stop();
+        return;
+    }
     uci_handle_line(line);
 }
 
+void uci_poll_input() {
+    if (uci_state.input_ended) {
+        on_stop();
+        return;
+    }
+    while (!search_state.stop_received && input_waiting()) uci_read_command();
+}
+
+void uci_run_kept_lines() {
+    while (!busy() && !uci_state.kept_lines.empty()) {
+        // A kept "go" reads input while it searches, which may keep more lines.
+        std::string line = std::move(uci_state.kept_lines.front());
+        uci_state.kept_lines.pop_front();
+        uci_handle_line(line.data());
+        if (uci_state.input_ended && uci_state.bestmove_held) on_stop();
+    }
+}
+
 void uci_loop() {
-    for (;;) uci_read_command();
+    for (;;) {
+        uci_run_kept_lines();
+        if (uci_state.input_ended) exit(0);
+        uci_read_command();
+    }
 }

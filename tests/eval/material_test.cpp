@@ -190,6 +190,27 @@ TEST(KpkDraw, Rules) {
     }
 }
 
+// Pawn on its seventh rank, the defender on the c-file: the pawn queens
+// unless the attacking king stands in the corner in front of it. White pawn
+// on a7 as found by an exhaustive solution, with its mirror image and the
+// colour flips of both; every one is a win, never a rule draw.
+TEST(KpkDraw, APawnOnItsSeventhRankQueensPastADefenderOnTheBishopFile) {
+    test_eval_tables_init();
+    const char* const WINS[] = {
+        "2k5/P7/8/8/8/8/8/K7 w - - 0 1",   "2k5/P7/8/8/8/8/K7/8 w - - 0 1",
+        "2k5/P7/8/8/8/K7/8/8 w - - 0 1",   "2k5/P7/8/8/K7/8/8/8 w - - 0 1",
+        "2k5/P7/8/K7/8/8/8/8 w - - 0 1",   "2k5/P7/K7/8/8/8/8/8 w - - 0 1",
+        "2k5/P7/K7/8/8/8/8/8 b - - 0 1",
+        "5k2/7P/8/8/8/8/8/7K w - - 0 1",   "5k2/7P/7K/8/8/8/8/8 b - - 0 1",
+        "7k/8/8/8/8/8/p7/2K5 b - - 0 1",   "8/8/k7/8/8/8/p7/2K5 b - - 0 1",
+        "8/8/8/8/8/k7/p7/2K5 w - - 0 1",   "8/8/8/8/8/7k/7p/5K2 w - - 0 1",
+    };
+    for (const char* fen : WINS) EXPECT_FALSE(recog_draw(eval_board(fen))) << fen;
+    // With the attacker shut in on the corner it stays a draw.
+    EXPECT_TRUE(recog_draw(eval_board("K1k5/P7/8/8/8/8/8/8 w - - 0 1")));
+    EXPECT_TRUE(recog_draw(eval_board("8/8/8/8/8/8/p7/k1K5 b - - 0 1")));
+}
+
 TEST(WrongBishopDraw, Rule) {
     test_eval_tables_init();
     EXPECT_TRUE(wrong_bishop_draw(cell_from_text("a5"), cell_from_text("c1"), cell_from_text("b8")));

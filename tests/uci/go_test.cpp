@@ -20,7 +20,15 @@ constexpr TimeCase TIME_CASES[] = {
     {"go wtime 60000 btime 60000", WHITE, false, true, 56.0 / 30, 28.0},
     {"go wtime 60000 winc 1000", WHITE, false, true, 85.0 / 30, 42.5},
     {"go wtime 10000 movestogo 1", WHITE, false, true, 8.5, 8.5},
-    {"go wtime 500", WHITE, false, true, 0.0, 0.0},  // 0.95 x 0.5 - 1 is negative
+    // Under 10 s the reserve is a tenth of the clock; the whole second it is
+    // from 10 s up would leave nothing under about 1.05 s.
+    {"go wtime 500", WHITE, false, true, 0.425 / 30, 0.2125},  // was budget 0 with a full second kept
+    {"go wtime 300", WHITE, false, true, 0.255 / 30, 0.1275},
+    {"go wtime 900", WHITE, false, true, 0.765 / 30, 0.3825},
+    {"go wtime 1000 winc 1000", WHITE, false, true, 0.85, 0.85},  // the share 0.995 is above what is left
+    {"go wtime 5000", WHITE, false, true, 4.25 / 30, 2.125},
+    {"go wtime 9990", WHITE, false, true, 8.4915 / 30, 4.24575},
+    {"go wtime 10000", WHITE, false, true, 8.5 / 30, 4.25},  // from here on a full second is kept
     {"go movetime 2000", WHITE, false, true, 10.0, 2.0},
     {"go wtime 60000 btime 60000", WHITE, true, true, 56.0 / 30 * 1.25, 28.0},
     {"go wtime 10000 movestogo 1", WHITE, true, true, 8.5, 8.5},  // the budget never exceeds what is left
@@ -36,7 +44,10 @@ constexpr TimeCase TIME_CASES[] = {
     {"go movetime 2000 wtime 60000", WHITE, false, true, 10.0, 2.0},            // move time first
     {"go movetime 0", WHITE, false, true, 0.0, 0.0},
     {"go wtime 0", WHITE, false, true, 0.0, 0.0},
-    {"go wtime -5000", WHITE, false, false, 0.0, 0.0},  // a negative clock counts as absent
+    {"go wtime -5000", WHITE, false, true, 0.0, 0.0},  // overstepped: answer at once
+    {"go wtime -100 btime 1000", WHITE, false, true, 0.0, 0.0},
+    {"go btime 1000", WHITE, false, false, 0.0, 0.0},  // only the opponent's clock
+    {"go movetime -20", WHITE, false, true, 0.0, 0.0},
     {"go wtime abc", WHITE, false, true, 0.0, 0.0},     // reads as 0
     {"go   wtime  60000   btime 60000 ", WHITE, false, true, 56.0 / 30, 28.0},
     {"go wtime 1000 wtime 60000", WHITE, false, true, 56.0 / 30, 28.0},  // the later one counts
@@ -105,12 +116,12 @@ TEST(GoRead, KeywordsAndTheirArguments) {
     GoRequest request;
     go_read("go wtime 1500 btime 2500 winc 100 binc 200 movestogo 7 movetime 999 depth 4 mate 2 ponder infinite",
             request);
-    EXPECT_DOUBLE_EQ(request.wtime, 1.5);
-    EXPECT_DOUBLE_EQ(request.btime, 2.5);
+    EXPECT_DOUBLE_EQ(request.wtime.value(), 1.5);
+    EXPECT_DOUBLE_EQ(request.btime.value(), 2.5);
     EXPECT_DOUBLE_EQ(request.winc, 0.1);
     EXPECT_DOUBLE_EQ(request.binc, 0.2);
     EXPECT_EQ(request.movestogo, 7);
-    EXPECT_DOUBLE_EQ(request.movetime, 0.999);
+    EXPECT_DOUBLE_EQ(request.movetime.value(), 0.999);
     EXPECT_EQ(request.depth, 4);
     EXPECT_EQ(request.mate, 2);
     EXPECT_TRUE(request.ponder);
@@ -121,11 +132,15 @@ TEST(GoRead, KeywordsAndTheirArguments) {
     EXPECT_EQ(request.depth, 0);
     EXPECT_FALSE(request.infinite);
 
+    go_read("go wtime -100 btime 0", request);
+    EXPECT_DOUBLE_EQ(request.wtime.value(), -0.1);
+    EXPECT_DOUBLE_EQ(request.btime.value(), 0.0);
+
     go_read("go", request);
-    EXPECT_EQ(request.wtime, -1);
-    EXPECT_EQ(request.btime, -1);
+    EXPECT_FALSE(request.wtime);
+    EXPECT_FALSE(request.btime);
     EXPECT_EQ(request.movestogo, -1);
-    EXPECT_EQ(request.movetime, -1);
+    EXPECT_FALSE(request.movetime);
     EXPECT_EQ(request.depth, -1);
     EXPECT_EQ(request.mate, -1);
 }

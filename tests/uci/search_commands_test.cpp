@@ -62,21 +62,30 @@ TEST_F(SearchCommands, GoAnswersWithABestMoveAndReturnsToIdle) {
     EXPECT_EQ(engine_wait(engine), 0);
 }
 
-TEST_F(SearchCommands, InfiniteSearchAnswersAndIgnoresUntilStop) {
+TEST_F(SearchCommands, InfiniteSearchAnswersAndKeepsCommandsUntilStop) {
     engine_send(engine, "position startpos");
     engine_send(engine, "go infinite");
     EXPECT_EQ(replies_within(engine, 300), Lines{}) << "no best move on its own";
     engine_send(engine, "isready");
-    EXPECT_EQ(replies_until(engine, "readyok"), Lines{"readyok"});
+    EXPECT_EQ(replies_until(engine, "readyok"), Lines{"readyok"}) << "nothing kept: answered at once";
+    // From the first kept command on, every line waits for the search's end.
     engine_send(engine, "setoption name Hash value 7");
+    engine_send(engine, "position startpos moves e2e4");
     engine_send(engine, "go depth 1");
     engine_send(engine, "ucinewgame");
     engine_send(engine, "uci");
-    EXPECT_EQ(replies_until(engine, "uciok"), UCI_REPLY) << "setoption ignored while searching";
+    EXPECT_EQ(replies_within(engine, 300), Lines{});
     engine_send(engine, "stop");
     Lines replies = replies_until(engine, "bestmove");
     ASSERT_EQ(replies.size(), 1u);
     EXPECT_TRUE(is_bestmove(replies[0])) << replies[0];
+    replies = replies_until(engine, "bestmove");
+    ASSERT_EQ(replies.size(), 1u);
+    EXPECT_EQ(replies[0].compare(0, 11, "bestmove b8"), 0) << "the kept go searched Black's reply: " << replies[0];
+    Lines uci_reply = UCI_REPLY;
+    for (std::string& line : uci_reply)
+        if (line.compare(0, 16, "option name Hash") == 0) line = "option name Hash type spin default 7 min 1 max 1024";
+    EXPECT_EQ(replies_until(engine, "uciok"), uci_reply) << "the kept setoption came first";
     engine_send(engine, "stop");
     engine_send(engine, "isready");
     EXPECT_EQ(replies_until(engine, "readyok"), Lines{"readyok"}) << "a second stop prints nothing";
@@ -84,21 +93,23 @@ TEST_F(SearchCommands, InfiniteSearchAnswersAndIgnoresUntilStop) {
     EXPECT_EQ(engine_wait(engine), 0);
 }
 
-TEST_F(SearchCommands, HeldBestMoveWaitsForStopAndBlocksNewCommands) {
+TEST_F(SearchCommands, HeldBestMoveWaitsForStopAndKeepsNewCommands) {
     engine_send(engine, STALEMATE);
     engine_send(engine, "go infinite");
     EXPECT_EQ(replies_within(engine, 300), Lines{});
     engine_send(engine, "go depth 1");
     engine_send(engine, "position startpos");
     engine_send(engine, "isready");
-    EXPECT_EQ(replies_until(engine, "readyok"), Lines{"readyok"});
+    EXPECT_EQ(replies_within(engine, 300), Lines{}) << "isready waits behind the kept go";
     engine_send(engine, "stop");
-    EXPECT_EQ(replies_until(engine, "bestmove"), Lines{"bestmove 0000"});
+    // The held move, the kept go on the stalemate, then the kept isready.
+    EXPECT_EQ(replies_until(engine, "readyok"), (Lines{"bestmove 0000", "bestmove 0000", "readyok"}));
     engine_send(engine, "stop");
     engine_send(engine, "ponderhit");
-    // The position command was ignored: the board is still the stalemate.
     engine_send(engine, "go depth 1");
-    EXPECT_EQ(replies_until(engine, "bestmove"), Lines{"bestmove 0000"});
+    Lines replies = replies_until(engine, "bestmove");
+    ASSERT_EQ(replies.size(), 1u);
+    EXPECT_TRUE(is_bestmove(replies[0])) << "the kept position was taken: " << replies[0];
     engine_send(engine, "quit");
     EXPECT_EQ(engine_wait(engine), 0);
 }
@@ -123,7 +134,7 @@ TEST_F(SearchCommands, PonderhitHandsThePonderSearchToItsClock) {
     EXPECT_TRUE(is_bestmove(replies[0])) << replies[0];
 }
 
-TEST(SearchCommandsEnd, QuitOrEndOfInputEndsASearchWithoutABestMove) {
+TEST(SearchCommandsEnd, QuitEndsASearchAtOnceEndOfInputAnswersFirst) {
     for (bool quit : {true, false}) {
         SCOPED_TRACE(quit ? "quit" : "end of input");
         EngineProcess engine;
@@ -132,8 +143,47 @@ TEST(SearchCommandsEnd, QuitOrEndOfInputEndsASearchWithoutABestMove) {
         ASSERT_TRUE(is_info(engine_read_until(engine, "info").back()));
         if (quit) engine_send(engine, "quit");
         else engine_close_input(engine);
-        EXPECT_EQ(replies_until(engine, "bestmove", 3000), Lines{});
+        Lines replies = replies_until(engine, "bestmove", 3000);
+        if (quit) {
+            EXPECT_EQ(replies, Lines{});
+        } else {
+            ASSERT_EQ(replies.size(), 1u);
+            EXPECT_TRUE(is_bestmove(replies[0])) << replies[0];
+            EXPECT_EQ(replies_within(engine, 300), Lines{}) << "one best move only";
+        }
         EXPECT_EQ(engine_wait(engine), 0);
         engine_stop(engine);
     }
+}
+
+// Scripts pipe a whole conversation in and read the answers.
+TEST(SearchCommandsEnd, PipedConversationsGetEveryAnswer) {
+    EngineRun run = engine_run("position startpos\ngo depth 10\n");
+    EXPECT_EQ(run.status, 0);
+    Lines bestmoves;
+    for (const std::string& line : run.out)
+        if (line.compare(0, 9, "bestmove ") == 0) bestmoves.push_back(line);
+    ASSERT_EQ(bestmoves.size(), 1u);
+    EXPECT_TRUE(is_bestmove(bestmoves[0])) << bestmoves[0];
+}
+
+TEST(SearchCommandsEnd, CommandsSentDuringASearchRunAfterIt) {
+    EngineProcess engine;
+    ASSERT_TRUE(engine_start(engine));
+    engine_send(engine, "position startpos");
+    engine_send(engine, "go depth 9");
+    engine_send(engine, "position startpos moves e2e4");
+    engine_send(engine, "go depth 2");
+    engine_send(engine, "isready");
+    Lines replies = replies_until(engine, "readyok", 20000);
+    ASSERT_EQ(replies.size(), 4u);
+    EXPECT_EQ(replies[0], BANNER);
+    EXPECT_TRUE(is_bestmove(replies[1])) << replies[1];
+    EXPECT_TRUE(is_bestmove(replies[2])) << replies[2];
+    // Black's knights or pawns: a legal first move for Black.
+    EXPECT_TRUE(std::regex_match(replies[2], std::regex("bestmove ([a-h]7[a-h][65]|[bg]8[a-h]6).*"))) << replies[2];
+    EXPECT_EQ(replies[3], "readyok");
+    engine_send(engine, "quit");
+    EXPECT_EQ(engine_wait(engine), 0);
+    engine_stop(engine);
 }

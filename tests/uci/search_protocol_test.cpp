@@ -166,6 +166,47 @@ TEST(SearchProtocol, MateScoresCountMovesFromTheRoot) {
     }
 }
 
+// A mate in one reached at every iteration: a side that is mated has no move
+// to store, and deepening at such a node once doubled the work per level.
+TEST(SearchProtocol, ADeepSearchOfAMateInOneEndsQuickly) {
+    EngineProcess engine;
+    start(engine, "position fen 6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1");
+    engine_send(engine, "go depth 60");
+    Lines out = engine_read_until(engine, "bestmove", 10000);
+    ASSERT_FALSE(out.empty());
+    EXPECT_EQ(out.back(), "bestmove a1a8");
+    EXPECT_EQ(last_iteration(out), 60);
+    EXPECT_NE(last_best_line(out).find(" score mate 1 "), std::string::npos) << last_best_line(out);
+    EXPECT_LT(std::stoll(field(out[out.size() - 3], STATISTICS, 2)), 100000) << out[out.size() - 3];
+    finish(engine);
+}
+
+// The defender on the bishop file cannot stop a rook pawn that reaches its
+// seventh rank with the attacking king away from the corner.
+TEST(SearchProtocol, ARookPawnEndingIsPlayedForTheWin) {
+    Lines out = search("position fen 8/3k4/P7/8/8/8/8/K7 w - - 0 1", "go depth 14");
+    ASSERT_FALSE(out.empty());
+    EXPECT_EQ(out.back().compare(0, 13, "bestmove a6a7"), 0) << out.back();
+    std::string best_line = last_best_line(out);
+    ASSERT_EQ(field(best_line, BEST_LINE, 3), "cp") << best_line;
+    EXPECT_GT(std::stoi(field(best_line, BEST_LINE, 4)), 500) << best_line;
+}
+
+// An interface whose engine has overstepped sends a clock at or below zero:
+// the answer must come at once, never an endless search.
+TEST(SearchProtocol, AClockAtOrBelowZeroAnswersAtOnce) {
+    for (const char* go : {"go wtime -100 btime 1000", "go wtime 0 btime 1000", "go movetime -5"}) {
+        EngineProcess engine;
+        start(engine, "position startpos");
+        engine_send(engine, go);
+        Lines out = engine_read_until(engine, "bestmove", 1000);
+        ASSERT_FALSE(out.empty()) << go;
+        EXPECT_TRUE(matches(out.back(), BESTMOVE)) << go << ": " << out.back();
+        EXPECT_NE(out.back(), "bestmove 0000") << go;
+        finish(engine);
+    }
+}
+
 struct DepthCapCase {
     const char* position;
     const char* go;
@@ -250,16 +291,21 @@ static void expect_held_until(const char* go) {
         Lines out = read_until_match(engine, iteration_end(63));
         ASSERT_TRUE(matches(out.back(), ITERATION_END)) << go;
         EXPECT_TRUE(engine_silent_for(engine, 100)) << go;
-        engine_send(engine, "go depth 1");  // ignored while the move is held
         engine_send(engine, "isready");
         Lines ready = engine_read_until(engine, "readyok");
         EXPECT_EQ(ready, Lines{"readyok"}) << go;
+        engine_send(engine, "go depth 1");  // kept while the move is held
+        EXPECT_TRUE(engine_silent_for(engine, 100)) << go;
         engine_send(engine, release);
         Lines final_lines = engine_read_until(engine, "bestmove");
         ASSERT_EQ(final_lines.size(), 3u) << go << " / " << release;
         EXPECT_TRUE(matches(final_lines[0], STATISTICS)) << final_lines[0];
         EXPECT_TRUE(matches(final_lines[1], HASHFULL)) << final_lines[1];
         EXPECT_TRUE(std::regex_match(final_lines[2], std::regex("bestmove e1[a-h][12]"))) << final_lines[2];
+        Lines kept_search = engine_read_until(engine, "bestmove");
+        ASSERT_FALSE(kept_search.empty());
+        EXPECT_EQ(kept_search.front(), "info depth 1") << "the kept go runs after the release";
+        EXPECT_TRUE(std::regex_match(kept_search.back(), std::regex("bestmove e1[a-h][12]"))) << kept_search.back();
         // Idle again: a second release prints nothing.
         engine_send(engine, release);
         EXPECT_TRUE(engine_silent_for(engine, 100)) << go << " / " << release;
@@ -290,23 +336,27 @@ TEST(SearchProtocol, CommandsDuringASearch) {
     start(engine, "position startpos");
     engine_send(engine, "go infinite");
     read_until_match(engine, iteration_end(3));
-    // isready is answered at once; a second go and a position are ignored.
+    // A second go and a position wait for the search's end, and so does the
+    // isready behind them.
     engine_send(engine, "go depth 1");
     engine_send(engine, "position fen 7k/5Q2/6K1/8/8/8/8/8 b - - 0 1");
     engine_send(engine, "isready");
-    Lines out = engine_read_until(engine, "readyok");
-    ASSERT_FALSE(out.empty());
-    EXPECT_EQ(out.back(), "readyok");
-    for (const std::string& line : out) EXPECT_FALSE(matches(line, BESTMOVE)) << line;
+    Lines out = read_until_match(engine, BESTMOVE, 300);
+    for (const std::string& line : out) EXPECT_NE(line, "readyok");
     engine_send(engine, "stop");
+    out = engine_read_until(engine, "readyok");
+    Lines answers;
+    for (const std::string& line : out)
+        if (matches(line, BESTMOVE) || line == "readyok") answers.push_back(line);
+    ASSERT_EQ(answers.size(), 3u);
+    EXPECT_NE(answers[0], "bestmove 0000");
+    EXPECT_NE(answers[1], "bestmove 0000") << "the kept go searched the start position";
+    EXPECT_EQ(answers[2], "readyok");
+    // The kept position is the board now.
+    engine_send(engine, "go depth 1");
     out = engine_read_until(engine, "bestmove");
     ASSERT_FALSE(out.empty());
-    EXPECT_TRUE(matches(out.back(), BESTMOVE)) << out.back();
-    EXPECT_NE(out.back(), "bestmove 0000");  // the position line was not taken
-    // Only one best move, and the engine is idle again.
-    engine_send(engine, "isready");
-    out = engine_read_until(engine, "readyok");
-    EXPECT_EQ(out, Lines{"readyok"});
+    EXPECT_EQ(out.back(), "bestmove 0000");
     finish(engine);
 }
 

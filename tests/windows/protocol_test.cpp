@@ -208,11 +208,15 @@ TEST_F(WindowsSearch, QuitDuringSearchEndsWithoutBestmove) {
     EXPECT_FALSE(any_bestmove(rest));
 }
 
-TEST_F(WindowsSearch, EndOfInputDuringSearchEndsWithStatusZero) {
+TEST_F(WindowsSearch, EndOfInputDuringSearchAnswersAndEndsWithStatusZero) {
     // The writer closing the pipe makes the pipe query fail, which counts as
-    // input waiting; the read then meets the end of input.
+    // input waiting; the read then meets the end of input, which stops the
+    // search with its answer.
     start_infinite_search(engine);
     engine_close_input(engine);
+    Lines lines = engine_read_until(engine, "bestmove", 5000);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_TRUE(is_bestmove(lines.back())) << lines.back();
     EXPECT_EQ(engine_wait(engine), 0);
     EXPECT_EQ(engine_read_stderr(engine), "");
 }
