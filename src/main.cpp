@@ -2,7 +2,7 @@
 #include <cstring>
 #include <memory>
 
-#include "shell/startup.h"
+#include "search/startup.h"
 #include "tools/tools.h"
 #include "uci/uci.h"
 
@@ -16,7 +16,7 @@ int main(int argc, char** argv) {
     const bool tool = argc > 1;
     if (!tool) printf("%s UCI based on Brantle 2.0\n", ENGINE_NAME);
 
-    static_tables_init();
+    engine_tables_init();
 
     if (argc > 1 && strcmp(argv[1], "perft") == 0) return perft_main(argc, argv);
     if (argc > 1 && strcmp(argv[1], "eval") == 0) return eval_main(argc, argv);

@@ -14,21 +14,17 @@ constexpr int WHITE_PAWN_START_ROW = 5;
 constexpr int BLACK_PAWN_START_ROW = 10;
 
 bool castle_is_pseudo_legal(Move move, const Board& board) {
-    const int enemy = board.side_to_move ^ 1;
-    const int* s = board.squares;
     if (board.side_to_move == WHITE) {
         if (move == (MOVE_FLAG_CASTLE | move_make_plain(4, 6)))
-            return (board.castling & 1) && s[F1] == 0 && s[G1] == 0 && !is_attacked(board, F1, enemy);
+            return castle_allowed(board, CASTLE_WHITE_SHORT);
         if (move == (MOVE_FLAG_CASTLE | move_make_plain(4, 2)))
-            return (board.castling & 2) && s[D1] == 0 && s[C1] == 0 && s[B1] == 0 &&
-                   !is_attacked(board, D1, enemy);
+            return castle_allowed(board, CASTLE_WHITE_LONG);
         return false;
     }
     if (move == (MOVE_FLAG_CASTLE | move_make_plain(60, 62)))
-        return (board.castling & 4) && s[F8] == 0 && s[G8] == 0 && !is_attacked(board, F8, enemy);
+        return castle_allowed(board, CASTLE_BLACK_SHORT);
     if (move == (MOVE_FLAG_CASTLE | move_make_plain(60, 58)))
-        return (board.castling & 8) && s[D8] == 0 && s[C8] == 0 && s[B8] == 0 &&
-               !is_attacked(board, D8, enemy);
+        return castle_allowed(board, CASTLE_BLACK_LONG);
     return false;
 }
 

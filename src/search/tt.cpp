@@ -66,7 +66,7 @@ void tt_allocate(TransTable& table, int hash_megabytes) {
     if (table.entries != nullptr) return;
     const int n = tt_entries_for_hash(hash_megabytes);
     table.entries = static_cast<TransEntry*>(
-        my_malloc(static_cast<size_t>(n + TT_CLUSTER_SIZE - 1) * sizeof(TransEntry)));
+        allocate_or_die(static_cast<size_t>(n + TT_CLUSTER_SIZE - 1) * sizeof(TransEntry)));
     table.count = n + TT_CLUSTER_SIZE - 1;
     table.mask = n - 1;
     tt_clear(table);

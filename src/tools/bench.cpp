@@ -14,7 +14,7 @@
 #include "search/worker.h"
 #include "shell/platform.h"
 #include "shell/shell.h"
-#include "shell/startup.h"
+#include "eval/eval.h"
 #include "tools/tools.h"
 
 const char* const BENCH_POSITIONS[] = {
@@ -95,7 +95,7 @@ struct BenchEngine {
 
 int bench_main(int argc, char** argv) {
     int depth = BENCH_DEPTH;
-    if (argc > 2 && !string_to_int(argv[2], 1, ITERATION_LIMIT, depth)) {
+    if (argc > 2 && !parse_int_in_range(argv[2], 1, ITERATION_LIMIT, depth)) {
         fprintf(stderr, "bench: bad depth \"%s\" (1 to %d)\n", argv[2], ITERATION_LIMIT);
         return 1;
     }

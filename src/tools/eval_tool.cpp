@@ -4,7 +4,6 @@
 #include "board/fen.h"
 #include "eval/eval.h"
 #include "eval/trace.h"
-#include "shell/startup.h"
 #include "tools/tools.h"
 
 namespace {

@@ -39,7 +39,7 @@ int perft_main(int argc, char** argv) {
         return 1;
     }
     int depth = 0;
-    if (!string_to_int(argv[2], 1, PERFT_MAX_DEPTH, depth)) {
+    if (!parse_int_in_range(argv[2], 1, PERFT_MAX_DEPTH, depth)) {
         fprintf(stderr, "perft: bad depth \"%s\" (1 to %d)\n", argv[2], PERFT_MAX_DEPTH);
         return 1;
     }

@@ -4,9 +4,9 @@
 #include <cstring>
 
 #include "board/fen.h"
+#include "eval/eval.h"
 #include "search/tt.h"
 #include "shell/shell.h"
-#include "shell/startup.h"
 #include "uci/go.h"
 #include "uci/input.h"
 #include "uci/options.h"
@@ -128,7 +128,7 @@ void uci_read_command(UciSession& session) {
         return;
     }
     char* line = session.searching ? session.nested_line : session.idle_line;
-    if (!my_file_read_line(stdin, line, LINE_BUFFER_SIZE)) {
+    if (!read_line(stdin, line, LINE_BUFFER_SIZE)) {
         // A script that pipes a fixed conversation still gets its answer.
         if (!busy(session)) exit(0);
         session.input_ended = true;
