@@ -1,6 +1,7 @@
 #include "search/tt.h"
 
 #include <cstddef>
+#include <cstdlib>
 
 #include "shell/shell.h"
 
@@ -70,6 +71,11 @@ void tt_allocate(TransTable& table, int hash_megabytes) {
     table.count = n + TT_CLUSTER_SIZE - 1;
     table.mask = n - 1;
     tt_clear(table);
+}
+
+void tt_release(TransTable& table) {
+    std::free(table.entries);
+    tt_init(table);
 }
 
 void tt_clear(TransTable& table) {

@@ -59,6 +59,8 @@ int tt_entries_for_hash(int hash_megabytes);
 // Allocates the table for the Hash option and clears it. Only the first call
 // takes memory; later calls leave the table as it is.
 void tt_allocate(TransTable& table, int hash_megabytes);
+// Gives the memory back; the table is as after tt_init.
+void tt_release(TransTable& table);
 // Every entry empty, generation 0, used 0.
 void tt_clear(TransTable& table);
 void tt_set_generation(TransTable& table, int generation);

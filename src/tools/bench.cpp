@@ -132,6 +132,7 @@ int bench_main(int argc, char** argv) {
                worker.nodes, BENCH_POSITIONS[i]);
     }
     const uint32_t elapsed = clock_ms() - start;
+    tt_release(shared.table);
 
     const int64_t nps = total_nodes * 1000 / (elapsed > 0 ? elapsed : 1);
     printf("%" PRId64 " nodes %" PRId64 " nps\n", total_nodes, nps);

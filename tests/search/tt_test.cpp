@@ -292,6 +292,10 @@ TEST(TableLifecycle, InitHasNoMemoryAndAllocationHappensOnce) {
     tt_allocate(trans_table, 64);
     EXPECT_EQ(trans_table.entries, entries);
     EXPECT_EQ(trans_table.count, count);
+    tt_release(trans_table);
+    EXPECT_EQ(trans_table.entries, nullptr);
+    EXPECT_EQ(trans_table.count, 0);
+    EXPECT_FALSE(tt_probe(trans_table, 12345, probe));
 }
 
 }  // namespace
