@@ -16,6 +16,8 @@
 #                     page under PREFIX (/usr/local); DESTDIR is honoured
 #   make uninstall    remove what make install installed (same PREFIX, DESTDIR)
 #   make deb          build the Debian package build/deb/velmora_VERSION_ARCH.deb
+#   make test-install install into a temporary folder, lint the manual page and
+#                     check the Debian package (make test runs it)
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE ?= cmake
 RELEASE_DIR := build/release
@@ -37,7 +39,7 @@ WINDOWS_TOOLCHAIN := $(if $(wildcard $(WINDOWS_DIR)/CMakeCache.txt),,-DCMAKE_TOO
 .PHONY: all build run test test-release test-sanitize bench pgo clean
 .PHONY: windows test-windows test-windows-if-present
 .PHONY: fuzz fuzz-if-present
-.PHONY: install uninstall deb
+.PHONY: install uninstall deb test-install
 
 all: build
 ifdef EXE
@@ -68,7 +70,7 @@ ifdef EXE
 endif
 	@echo "pgo: $(PGO_DIR)/velmora"
 
-test: test-release test-sanitize test-windows-if-present fuzz-if-present
+test: test-release test-sanitize test-install test-windows-if-present fuzz-if-present
 
 test-release:
 	$(CMAKE) -S . -B $(RELEASE_DIR) $(RELEASE_CONFIG) >/dev/null
@@ -99,6 +101,9 @@ endif
 
 deb: build
 	tools/make-deb $(RELEASE_DIR)/velmora $(DEB_DIR)
+
+test-install:
+	tests/install/run
 
 windows:
 	@tools/windows/setup mingw
