@@ -16,6 +16,7 @@ constexpr int MOVES_TO_GO_LIMIT = 30;
 constexpr int WORD_SIZE = 64;
 // The most a clock reading keeps back for the interface and the connection.
 constexpr double SECONDS_IN_RESERVE = 1.0;
+constexpr double SHORT_CLOCK_RESERVE = 0.05;
 
 // Copies the next blank-separated word (cut to WORD_SIZE - 1 characters)
 // and returns the text after it; null when no word is left.
@@ -102,9 +103,10 @@ void go_limits(const GoRequest& request, int side_to_move, bool ponder_option, S
     } else if (clock) {
         // A clock at or below zero still asks for a move at once.
         const double time = std::max(*clock, 0.0);
-        // A second in reserve, or a tenth of a short clock, so that a clock
-        // under about a second still leaves room to think.
-        const double reserve = std::min(SECONDS_IN_RESERVE, time / 10.0);
+        // A second in reserve; a short clock keeps a tenth of itself plus a
+        // floor, so it still thinks under a second yet never runs down to
+        // the milliseconds that a busy machine or the connection can lose.
+        const double reserve = std::min(SECONDS_IN_RESERVE, SHORT_CLOCK_RESERVE + time / 10.0);
         double available = 0.95 * time - reserve;
         if (available < 0.0) available = 0.0;
         double total = available + increment * (moves_to_go - 1);
