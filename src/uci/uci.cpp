@@ -7,6 +7,7 @@
 #include "eval/eval.h"
 #include "search/tt.h"
 #include "shell/shell.h"
+#include "shell/version.h"
 #include "uci/go.h"
 #include "uci/input.h"
 #include "uci/options.h"
@@ -62,7 +63,7 @@ void on_stop(UciSession& s) {
 }
 
 void on_uci(const UciSession& s) {
-    uci_write("id name %s", ENGINE_NAME);
+    uci_write("id name %s %s", ENGINE_NAME, ENGINE_VERSION);
     uci_write("id author Kestrin");
     options_print(s.options);
     uci_write("uciok");

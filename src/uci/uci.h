@@ -12,9 +12,6 @@
 #include "shell/shell.h"
 #include "uci/options.h"
 
-// The name in the reply to "uci" and in the banner.
-inline constexpr const char* ENGINE_NAME = "Velmora 0.93";
-
 // Lines kept while a search runs, at most this many; later ones are dropped.
 constexpr int KEPT_LINES_LIMIT = 256;
 
