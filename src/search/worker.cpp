@@ -1,5 +1,7 @@
 #include "search/worker.h"
 
+#include <algorithm>
+
 void worker_init(SearchWorker& worker, SharedSearch& shared) {
     worker.shared = &shared;
     worker.table = &shared.table;
@@ -16,6 +18,7 @@ void worker_reset(SearchWorker& worker) {
     worker.best.bound = 0;
     worker.best.depth = 0;
     worker.best.line[0] = MOVE_NONE;
+    worker.root_line_count = 0;
     RootList& root = worker.root;
     root.iteration = 0;
     root.current_move = MOVE_NONE;
@@ -37,7 +40,11 @@ void progress_update(SearchWorker& worker) {
     const SearchTimer& clock = worker.shared->clock;
     double elapsed = timer_real(clock);
     worker.elapsed = elapsed < 0.0 ? 0.0 : elapsed;
-    worker.nps = worker.elapsed >= 1.0 ? static_cast<double>(worker.nodes) / worker.elapsed : 0.0;
+    // Under a second the rate comes from the milliseconds (at least one), so
+    // that blitz searches report one too.
+    const double nodes = static_cast<double>(worker.nodes);
+    worker.nps = worker.elapsed >= 1.0 ? nodes / worker.elapsed
+                                       : nodes * 1000.0 / std::max(1.0, worker.elapsed * 1000.0);
     worker.cpu_load = timer_cpu_load(clock);
 }
 
@@ -55,6 +62,7 @@ void search_poll(SearchWorker& worker) {
     const double elapsed = worker.elapsed;
     if (limits.depth_capped && root.iteration > limits.depth_cap) root.stop_soon = true;
     if (limits.time_capped && elapsed >= limits.time_ceiling) root.stop_soon = true;
+    if (limits.nodes_capped && worker.nodes >= limits.node_cap) root.stop_soon = true;
     if (limits.time_capped && elapsed >= limits.time_budget && !root.value_dropped &&
         !root.value_dropped_before && root.current_index == 0)
         root.stop_soon = true;

@@ -44,6 +44,13 @@ struct RootList {
     bool stop_soon;
 };
 
+// A root move's exact value and line, kept when several lines are reported.
+struct RootLine {
+    Move move;
+    int value;
+    Move line[LINE_CAPACITY];  // starts with move, 0-terminated
+};
+
 struct SearchWorker {
     SharedSearch* shared;
     // shared->table, held here so a node reaches it in one step.
@@ -52,6 +59,10 @@ struct SearchWorker {
     OrderingTables ordering;
     RootList root;
     BestLine best;
+    // With several principal variations: the exact results of the current
+    // iteration, best first.
+    RootLine root_lines[MOVE_LIST_CAPACITY];
+    int root_line_count;
     int64_t nodes;
     int max_height;  // seldepth
     int nodes_to_check;
