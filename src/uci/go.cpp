@@ -126,8 +126,9 @@ void go_limits(const GoRequest& request, int side_to_move, bool ponder_option, S
         limits.time_ceiling = movetime;
         limits.time_capped = true;
     } else if (clock) {
+        // Every move still to be played on this clock loses the overhead.
         // A clock at or below zero still asks for a move at once.
-        const double time = std::max(*clock - move_overhead, 0.0);
+        const double time = std::max(*clock - move_overhead * moves_to_go, 0.0);
         // A second in reserve; a short clock keeps a tenth of itself plus a
         // floor, so it still thinks under a second yet never runs down to
         // the milliseconds that a busy machine or the connection can lose.

@@ -33,7 +33,8 @@ void go_read(const char* line, GoRequest& request);
 // Fills the depth cap, the time limits and ignore_limits of `limits` (which
 // starts cleared) for the side to move; `ponder_option` is the value of the
 // "Ponder" option and `move_overhead` the seconds the interface loses per
-// move, taken off the clock and the move time first.
+// move, taken off the move time, and off the clock once for every move the
+// clock is shared by, before anything else.
 void go_limits(const GoRequest& request, int side_to_move, bool ponder_option, SearchLimits& limits,
                double move_overhead = 0.0);
 // Handles a "go " line: reads it, sets the limits, runs the search on the

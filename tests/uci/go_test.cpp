@@ -79,8 +79,8 @@ TEST(GoTime, AllocationTable) {
     }
 }
 
-// The time the interface loses per move comes off the clock and the move
-// time before anything is shared out.
+// The time the interface loses per move comes off the move time, and off
+// the clock once for each move it is shared by, before anything else.
 TEST(GoTime, MoveOverheadComesOffFirst) {
     struct OverheadCase {
         const char* line;
@@ -90,8 +90,9 @@ TEST(GoTime, MoveOverheadComesOffFirst) {
     constexpr OverheadCase CASES[] = {
         {"go movetime 2000", 0.2, 9.0, 1.8},
         {"go movetime 100", 0.2, 0.0, 0.0},
-        {"go wtime 60200 btime 60200", 0.2, 56.0 / 30, 28.0},
-        {"go wtime 150", 0.2, 0.0, 0.0},
+        {"go wtime 66000 btime 66000", 0.2, 56.0 / 30, 28.0},  // 30 moves lose 6 s
+        {"go wtime 10200 movestogo 1", 0.2, 8.5, 8.5},
+        {"go wtime 5000", 0.2, 0.0, 0.0},
     };
     for (const OverheadCase& c : CASES) {
         GoRequest request;
