@@ -1,5 +1,5 @@
-// Everything one search thread works on: its copy of the board, its killers
-// and history, the root moves with the stop-rule flags, the best line, the
+// Everything one search thread works on: its copy of the board, its
+// evaluation caches, its killers and history, the root moves with the stop-rule flags, the best line, the
 // node and time counters and the abort point. Nothing here is shared; what
 // threads share is the SharedSearch the worker points to.
 #pragma once
@@ -10,6 +10,7 @@
 
 #include "board/board.h"
 #include "board/move.h"
+#include "eval/eval.h"
 #include "search/engine.h"
 #include "search/ordering.h"
 #include "search/values.h"
@@ -49,6 +50,8 @@ struct SearchWorker {
     // shared->table, held here so a node reaches it in one step.
     TransTable* table;
     Board board;
+    // Allocated once by the worker's owner and kept from search to search.
+    EvalCaches caches;
     OrderingTables ordering;
     RootList root;
     BestLine best;

@@ -103,6 +103,7 @@ void engine_init_once(UciSession& session) {
     session.initialised = true;
     tt_allocate(session.search.table, option_int(session.options, "Hash"));
     eval_tables_init();
+    eval_caches_allocate(session.worker.caches);
 }
 
 void uci_handle_line(UciSession& s, char* line) {
