@@ -6,7 +6,9 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 
+#include "board/move.h"
 #include "search/records.h"
 #include "search/tt.h"
 
@@ -22,6 +24,14 @@ struct SearchLimits {
     bool time_capped;
     double time_budget;  // seconds: the normal target for this move
     double time_ceiling; // seconds: the search stops wherever it is
+    bool nodes_capped;
+    int64_t node_cap;    // the search stops once it has searched this many
+    // The root moves to search ("searchmoves"); empty means every legal move.
+    MoveList root_moves;
+    // How many of the best root moves get an exact value and a report.
+    int multipv = 1;
+    // A side in check with a single reply searches it a ply deeper.
+    bool single_reply_extension = true;
 };
 
 // How a search talks to whoever started it. Every report comes from the
@@ -38,6 +48,9 @@ public:
     virtual void current_move(const SearchWorker&) {}
     // The iteration of the given depth is complete.
     virtual void iteration_finished(const SearchWorker&, int) {}
+    // With several principal variations: the iteration is complete and
+    // worker.root_lines holds its best lines, best first.
+    virtual void root_lines_found(const SearchWorker&) {}
     // The once-a-second statistics.
     virtual void statistics(const SearchWorker&) {}
     // The input hook, called at every periodic check: the peer may read its

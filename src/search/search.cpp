@@ -142,7 +142,7 @@ int search_node(SearchWorker& worker, int alpha, int beta, int depth, int height
 
     MovePicker picker;
     picker_init(worker, picker, checkers, height, hash_move);
-    bool single_reply = in_check && picker.list.size == 1;
+    bool single_reply = in_check && picker.list.size == 1 && worker.shared->limits.single_reply_extension;
 
     for (Move move = picker_next(picker); move != MOVE_NONE; move = picker_next(picker)) {
         ChildDepth child = child_depth(board, move, depth, kind, recapture_cell, single_reply);

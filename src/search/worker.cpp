@@ -1,5 +1,7 @@
 #include "search/worker.h"
 
+#include <algorithm>
+
 #include "search/threads.h"
 
 void worker_init(SearchWorker& worker, SharedSearch& shared) {
@@ -19,6 +21,7 @@ void worker_reset(SearchWorker& worker) {
     worker.best.depth = 0;
     worker.best.line[0] = MOVE_NONE;
     worker.finished = worker.best;
+    worker.root_line_count = 0;
     RootList& root = worker.root;
     root.iteration = 0;
     root.current_move = MOVE_NONE;
@@ -42,9 +45,13 @@ void progress_update(SearchWorker& worker) {
     const SearchTimer& clock = worker.shared->clock;
     double elapsed = timer_real(clock);
     worker.elapsed = elapsed < 0.0 ? 0.0 : elapsed;
+    // Under a second the rate comes from the milliseconds (at least one), so
+    // that blitz searches report one too.
     const SearchThreads* helpers = worker.shared->helpers;
     worker.total_nodes = worker.nodes + (helpers != nullptr ? helpers->nodes() : 0);
-    worker.nps = worker.elapsed >= 1.0 ? static_cast<double>(worker.total_nodes) / worker.elapsed : 0.0;
+    const double nodes = static_cast<double>(worker.total_nodes);
+    worker.nps = worker.elapsed >= 1.0 ? nodes / worker.elapsed
+                                       : nodes * 1000.0 / std::max(1.0, worker.elapsed * 1000.0);
     worker.cpu_load = timer_cpu_load(clock);
 }
 
@@ -69,6 +76,7 @@ void search_poll(SearchWorker& worker) {
     const double elapsed = worker.elapsed;
     if (limits.depth_capped && root.iteration > limits.depth_cap) root.stop_soon = true;
     if (limits.time_capped && elapsed >= limits.time_ceiling) root.stop_soon = true;
+    if (limits.nodes_capped && worker.nodes >= limits.node_cap) root.stop_soon = true;
     if (limits.time_capped && elapsed >= limits.time_budget && !root.value_dropped &&
         !root.value_dropped_before && root.current_index == 0)
         root.stop_soon = true;

@@ -46,6 +46,13 @@ struct RootList {
     bool stop_soon;
 };
 
+// A root move's exact value and line, kept when several lines are reported.
+struct RootLine {
+    Move move;
+    int value;
+    Move line[LINE_CAPACITY];  // starts with move, 0-terminated
+};
+
 struct SearchWorker {
     SharedSearch* shared;
     // 0 for the main thread, which alone reports, reads input and keeps the
@@ -61,6 +68,10 @@ struct SearchWorker {
     BestLine best;
     // A helper's line of its last completed iteration (MOVE_NONE before one).
     BestLine finished;
+    // With several principal variations: the exact results of the current
+    // iteration, best first.
+    RootLine root_lines[MOVE_LIST_CAPACITY];
+    int root_line_count;
     int64_t nodes;
     // A helper's node count as of its last periodic check, for the main
     // thread's sums.
