@@ -5,6 +5,7 @@
 // SearchWorker.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "board/move.h"
@@ -12,6 +13,7 @@
 #include "search/tt.h"
 
 struct SearchWorker;
+class SearchThreads;
 
 // What a search may spend. Built by the protocol layer from "go" or by the
 // bench; read at every periodic check and after every iteration.
@@ -33,7 +35,7 @@ struct SearchLimits {
 };
 
 // How a search talks to whoever started it. Every report comes from the
-// main worker; the defaults do nothing, which is a search without a peer
+// main worker, on the main thread; the defaults do nothing, which is a search without a peer
 // (the bench).
 class SearchListener {
 public:
@@ -59,8 +61,11 @@ public:
 struct SharedSearch {
     TransTable table{};
     SearchLimits limits{};
-    // "stop" arrived: every worker leaves at its next periodic check.
-    bool stop_requested = false;
+    // "stop" arrived, or the main thread has ended the search: every worker
+    // leaves at its next periodic check.
+    std::atomic<bool> stop_requested = false;
     SearchTimer clock{};
     SearchListener* listener = nullptr;
+    // The helper threads beside the main one; none in a one-thread search.
+    SearchThreads* helpers = nullptr;
 };

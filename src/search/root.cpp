@@ -9,6 +9,7 @@
 #include "rules/legal.h"
 #include "search/ordering.h"
 #include "search/search.h"
+#include "search/threads.h"
 #include "search/tt.h"
 
 // A root move that leads the next by this much after iteration 1 is easy.
@@ -51,6 +52,7 @@ namespace {
 
 // The root starts on a move: the peer hears of it after the first second.
 void announce_current_move(SearchWorker& worker) {
+    if (worker.helper_index != 0) return;
     progress_update(worker);
     if (worker.elapsed < 1.0) return;
     worker.shared->listener->current_move(worker);
@@ -60,6 +62,7 @@ void announce_current_move(SearchWorker& worker) {
 // together at its end), then weighed against the previous iteration's
 // value. A fall of the value cancels an easy move and a planned stop.
 void announce_best_line(SearchWorker& worker, bool report = true) {
+    if (worker.helper_index != 0) return;
     progress_update(worker);
     if (report) worker.shared->listener->best_line_found(worker);
     const BestLine& best = worker.best;
@@ -165,7 +168,8 @@ int root_search_lines(SearchWorker& worker, int depth, int lines) {
 }  // namespace
 
 int root_search(SearchWorker& worker, int depth, bool full_window) {
-    const int lines = std::min(worker.shared->limits.multipv, worker.root.list.size);
+    // Helpers search one line: the reported lines are the main thread's.
+    const int lines = worker.helper_index != 0 ? 1 : std::min(worker.shared->limits.multipv, worker.root.list.size);
     if (lines > 1) return root_search_lines(worker, depth, lines);
 
     ++worker.nodes;
@@ -276,6 +280,51 @@ static void iterate(SearchWorker& worker, const Board& position) {
     }
 }
 
+// Helpers leave out every third iteration, each at another phase, so that at
+// any moment the threads are spread over neighbouring depths instead of
+// searching one tree in lock-step; a later iteration finds the table filled
+// by the others.
+static bool helper_skips(int helper_index, int depth) { return (depth + helper_index) % 3 == 0; }
+
+// A helper's iterations: no reports, no stop rules; the main thread ends
+// them through the stop request.
+static void iterate_helper(SearchWorker& worker, const Board& position) {
+    const SearchLimits& limits = worker.shared->limits;
+    for (int d = 1; d <= ITERATION_LIMIT; ++d) {
+        if (limits.depth_capped && d > limits.depth_cap) return;
+        if (helper_skips(worker.helper_index, d)) continue;
+        worker.board = position;
+        root_search(worker, ONE_PLY * d, d <= 1);
+        worker.finished = worker.best;
+    }
+}
+
+void helper_search(SharedSearch& shared, SearchWorker& worker, const Board& position) {
+    worker_init(worker, shared);
+    worker.board = position;
+    gen_legal_moves(worker.root.list, worker.board);
+    keep_only_root_moves(worker.root.list, shared.limits.root_moves);
+    if (setjmp(worker.abort_point) == 0) {
+        ordering_clear(worker.ordering);
+        order_root_moves(worker.ordering, shared.table, worker.root.list, worker.board);
+        iterate_helper(worker, position);
+    }
+    worker.published_nodes.store(worker.nodes, std::memory_order_relaxed);
+}
+
+// The main thread's line stands unless a helper completed a deeper
+// iteration that also values the position higher; that line is then
+// reported as the best before the move. With several lines the move is the
+// first reported line's, so the main thread's.
+static void adopt_helper_line(SearchWorker& worker) {
+    if (worker.shared->limits.multipv > 1) return;
+    const BestLine* line = worker.shared->helpers->deepest_finished();
+    if (line == nullptr || line->depth <= worker.best.depth || line->value <= worker.best.value) return;
+    worker.best = *line;
+    progress_update(worker);
+    worker.shared->listener->best_line_found(worker);
+}
+
 void keep_only_root_moves(MoveList& list, const MoveList& wanted) {
     int kept = 0;
     for (int i = 0; i < list.size; ++i) {
@@ -312,9 +361,14 @@ void search_start(SharedSearch& shared, SearchWorker& worker, const Board& posit
         timer_reset(shared.clock);
         timer_start(shared.clock);
         tt_new_generation(shared.table);
+        if (shared.helpers != nullptr && root.list.size > 0) shared.helpers->start(position);
         ordering_clear(worker.ordering);
         order_root_moves(worker.ordering, shared.table, root.list, worker.board);
         iterate(worker, position);
+    }
+    if (shared.helpers != nullptr) {
+        shared.helpers->stop_and_wait();
+        adopt_helper_line(worker);
     }
     progress_update(worker);
 }

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "search/threads.h"
+
 void worker_init(SearchWorker& worker, SharedSearch& shared) {
     worker.shared = &shared;
     worker.table = &shared.table;
@@ -18,6 +20,7 @@ void worker_reset(SearchWorker& worker) {
     worker.best.bound = 0;
     worker.best.depth = 0;
     worker.best.line[0] = MOVE_NONE;
+    worker.finished = worker.best;
     worker.root_line_count = 0;
     RootList& root = worker.root;
     root.iteration = 0;
@@ -31,6 +34,8 @@ void worker_reset(SearchWorker& worker) {
     root.stop_soon = false;
     worker.max_height = 0;
     worker.nodes = 0;
+    worker.published_nodes.store(0, std::memory_order_relaxed);
+    worker.total_nodes = 0;
     worker.elapsed = 0.0;
     worker.nps = 0.0;
     worker.cpu_load = 0.0;
@@ -42,7 +47,9 @@ void progress_update(SearchWorker& worker) {
     worker.elapsed = elapsed < 0.0 ? 0.0 : elapsed;
     // Under a second the rate comes from the milliseconds (at least one), so
     // that blitz searches report one too.
-    const double nodes = static_cast<double>(worker.nodes);
+    const SearchThreads* helpers = worker.shared->helpers;
+    worker.total_nodes = worker.nodes + (helpers != nullptr ? helpers->nodes() : 0);
+    const double nodes = static_cast<double>(worker.total_nodes);
     worker.nps = worker.elapsed >= 1.0 ? nodes / worker.elapsed
                                        : nodes * 1000.0 / std::max(1.0, worker.elapsed * 1000.0);
     worker.cpu_load = timer_cpu_load(clock);
@@ -50,6 +57,13 @@ void progress_update(SearchWorker& worker) {
 
 void search_poll(SearchWorker& worker) {
     SharedSearch& shared = *worker.shared;
+    if (worker.helper_index != 0) {
+        // A helper only counts and listens for the end; its result is
+        // optional, so it may leave even its first iteration.
+        worker.published_nodes.store(worker.nodes, std::memory_order_relaxed);
+        if (shared.stop_requested.load(std::memory_order_relaxed)) std::longjmp(worker.abort_point, 1);
+        return;
+    }
     progress_update(worker);
     if (worker.last_report_time + 1.0 <= worker.elapsed) {
         worker.last_report_time = worker.elapsed;

@@ -19,6 +19,8 @@ inline constexpr OptionSpec OPTION_SPECS[] = {
     {"MultiPV", "1", "spin", "min 1 max 256"},
     {"Move Overhead", "0", "spin", "min 0 max 5000"},
     {"Clear Hash", "", "button", ""},
+    // Read at every "go"; the table stays as it is.
+    {"Threads", "1", "spin", "min 1 max 256"},
 };
 inline constexpr int OPTION_COUNT = sizeof OPTION_SPECS / sizeof OPTION_SPECS[0];
 

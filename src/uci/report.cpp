@@ -22,7 +22,7 @@ void write_move(char* text, Move move) {
 
 // The two statistics lines of the periodic report and of the search's end.
 void write_statistics(const SearchWorker& worker) {
-    uci_write("info time %.0f nodes %" PRId64 " nps %.0f cpuload %.0f", worker.elapsed * 1000.0, worker.nodes,
+    uci_write("info time %.0f nodes %" PRId64 " nps %.0f cpuload %.0f", worker.elapsed * 1000.0, worker.total_nodes,
               worker.nps, worker.cpu_load * 1000.0);
     uci_write("info hashfull %.0f", tt_fill_report(*worker.table));
 }
@@ -56,7 +56,7 @@ void UciSession::best_line_found(const SearchWorker& worker) {
                                                          : "";
     uci_write("info depth %d seldepth %d score %s %d%s time %.0f nodes %" PRId64 " pv %s", best.depth,
               worker.max_height, mate != 0 ? "mate" : "cp", mate != 0 ? mate : best.value, bound_word,
-              worker.elapsed * 1000.0, worker.nodes, text);
+              worker.elapsed * 1000.0, worker.total_nodes, text);
 }
 
 void UciSession::current_move(const SearchWorker& worker) {
@@ -67,7 +67,7 @@ void UciSession::current_move(const SearchWorker& worker) {
 
 void UciSession::iteration_finished(const SearchWorker& worker, int depth) {
     uci_write("info depth %d seldepth %d time %.0f nodes %" PRId64 " nps %.0f", depth, worker.max_height,
-              worker.elapsed * 1000.0, worker.nodes, worker.nps);
+              worker.elapsed * 1000.0, worker.total_nodes, worker.nps);
 }
 
 void UciSession::root_lines_found(const SearchWorker& worker) {

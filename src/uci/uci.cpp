@@ -1,5 +1,6 @@
 #include "uci/uci.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -24,6 +25,8 @@ bool busy(const UciSession& s) { return s.searching || s.bestmove_held; }
 void on_go(UciSession& s, char* line) {
     if (busy(s)) return;
     engine_prepare(s);
+    const int threads = std::clamp(option_int(s.options, "Threads"), 1, THREADS_LIMIT);
+    s.threads.resize(s.search, threads - 1);
     parse_go(s, line);
 }
 
@@ -109,11 +112,17 @@ void uci_session_init(UciSession& session) {
     board_from_fen(session.position, START_FEN);
 }
 
+void uci_quit(UciSession& session) {
+    session.threads.shutdown();
+    exit(0);
+}
+
 void engine_init_once(UciSession& session) {
     if (session.initialised) return;
     session.initialised = true;
     tt_allocate(session.search.table, option_int(session.options, "Hash"));
     eval_tables_init();
+    eval_caches_allocate(session.worker.caches);
 }
 
 void engine_prepare(UciSession& session) {
@@ -135,7 +144,7 @@ void uci_handle_line(UciSession& s, char* line) {
     if (strcmp(line, "isready") == 0) return on_isready(s);
     if (strcmp(line, "ponderhit") == 0) return on_ponderhit(s);
     if (starts_with(line, "position ")) return on_position(s, line);
-    if (strcmp(line, "quit") == 0) exit(0);
+    if (strcmp(line, "quit") == 0) uci_quit(s);
     if (starts_with(line, "setoption ")) {
         if (!busy(s)) on_setoption(s, line);
         return;
@@ -153,7 +162,7 @@ void uci_read_command(UciSession& session) {
     char* line = session.searching ? session.nested_line : session.idle_line;
     if (!read_line(stdin, line, LINE_BUFFER_SIZE)) {
         // A script that pipes a fixed conversation still gets its answer.
-        if (!busy(session)) exit(0);
+        if (!busy(session)) uci_quit(session);
         session.input_ended = true;
         on_stop(session);
         return;
@@ -182,7 +191,7 @@ void uci_run_kept_lines(UciSession& session) {
 void uci_loop(UciSession& session) {
     for (;;) {
         uci_run_kept_lines(session);
-        if (session.input_ended) exit(0);
+        if (session.input_ended) uci_quit(session);
         uci_read_command(session);
     }
 }

@@ -8,6 +8,7 @@
 
 #include "board/board.h"
 #include "search/engine.h"
+#include "search/threads.h"
 #include "search/worker.h"
 #include "shell/shell.h"
 #include "uci/options.h"
@@ -19,6 +20,9 @@ class UciSession final : public SearchListener {
 public:
     SharedSearch search;
     SearchWorker worker;
+    // The helpers beside `worker`, as many as the Threads option asked for
+    // at the last "go", less one.
+    SearchThreads threads;
     // The position of the last "position" command; the search works on a copy.
     Board position;
     EngineOptions options;
@@ -59,6 +63,8 @@ void uci_run_kept_lines(UciSession& session);
 void uci_handle_line(UciSession& session, char* line);
 // Reads and handles commands until "quit" or end of input.
 [[noreturn]] void uci_loop(UciSession& session);
+// Stops any search, ends every helper thread and ends the process with status 0.
+[[noreturn]] void uci_quit(UciSession& session);
 // Allocates and builds the large tables on the first call; later calls do nothing.
 void engine_init_once(UciSession& session);
 // Before a command that needs the tables: the first call initialises, a
