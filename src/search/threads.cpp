@@ -2,7 +2,10 @@
 
 #include "search/root.h"
 
-SearchThreads::~SearchThreads() { shutdown(); }
+SearchThreads::~SearchThreads() {
+    shutdown();
+    for (const std::unique_ptr<SearchWorker>& worker : workers_) eval_caches_release(worker->caches);
+}
 
 void SearchThreads::resize(SharedSearch& shared, int count) {
     if (count == size() && shared_ == &shared) return;
