@@ -1,5 +1,7 @@
 #include "rules/movegen.h"
 
+#include <initializer_list>
+
 #include "rules/attack.h"
 
 namespace {
@@ -162,24 +164,29 @@ void gen_en_passant_at(MoveList& list, const Board& board, Cell target) {
 }
 
 bool castle_allowed(const Board& board, int right) {
-    const int* s = board.squares;
     if ((board.castling & right) == 0) return false;
-    switch (right) {
-    case CASTLE_WHITE_SHORT: return s[F1] == 0 && s[G1] == 0 && !is_attacked(board, F1, BLACK);
-    case CASTLE_WHITE_LONG: return s[D1] == 0 && s[C1] == 0 && s[B1] == 0 && !is_attacked(board, D1, BLACK);
-    case CASTLE_BLACK_SHORT: return s[F8] == 0 && s[G8] == 0 && !is_attacked(board, F8, WHITE);
-    default: return s[D8] == 0 && s[C8] == 0 && s[B8] == 0 && !is_attacked(board, D8, WHITE);
-    }
+    const CastleRoute& route = board.castle_routes[castle_index(right)];
+    const int* s = board.squares;
+    for (const uint8_t* cell = route.empty; *cell; ++cell)
+        if (s[*cell] != 0) return false;
+    const int enemy = right <= CASTLE_WHITE_LONG ? BLACK : WHITE;
+    for (const uint8_t* cell = route.crossed; *cell; ++cell)
+        if (is_attacked(board, *cell, enemy)) return false;
+    if (route.beyond == 0) return true;
+    const int outward = route.beyond - route.rook_from;
+    Cell x = route.beyond;
+    while (s[x] == 0) x += outward;
+    const int enemy_bit = enemy == WHITE ? WHITE_BIT : BLACK_BIT;
+    return (s[x] & enemy_bit) == 0 || (s[x] & STRAIGHT_BIT) == 0;
 }
 
 void gen_castles(MoveList& list, const Board& board) {
-    if (board.side_to_move == WHITE) {
-        if (castle_allowed(board, CASTLE_WHITE_SHORT)) append_flagged(list, E1, G1, MOVE_FLAG_CASTLE);
-        if (castle_allowed(board, CASTLE_WHITE_LONG)) append_flagged(list, E1, C1, MOVE_FLAG_CASTLE);
-        return;
+    const int short_right = board.side_to_move == WHITE ? CASTLE_WHITE_SHORT : CASTLE_BLACK_SHORT;
+    for (const int right : {short_right, short_right << 1}) {
+        if (!castle_allowed(board, right)) continue;
+        const CastleRoute& route = board.castle_routes[castle_index(right)];
+        append_flagged(list, route.king_from, route.king_to, MOVE_FLAG_CASTLE);
     }
-    if (castle_allowed(board, CASTLE_BLACK_SHORT)) append_flagged(list, E8, G8, MOVE_FLAG_CASTLE);
-    if (castle_allowed(board, CASTLE_BLACK_LONG)) append_flagged(list, E8, C8, MOVE_FLAG_CASTLE);
 }
 
 void gen_captures(MoveList& list, const Board& board) {
