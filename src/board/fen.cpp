@@ -31,7 +31,8 @@ int letter_kind(char c) {
 // in the corner with the king on the e-file, or, read as X-FEN, the
 // outermost rook on that wing; a file letter the rook on that file
 // (Shredder-FEN, and X-FEN for an inner rook).
-// Returns the castle_index of the right the letter names, granted or not.
+// Returns the castle_index of the right the letter names, granted or not;
+// -1 for the file of the king itself, which names no wing.
 int grant_letter(Board& board, char letter, bool chess960) {
     const bool white = letter >= 'A' && letter <= 'Z';
     const char upper = white ? letter : static_cast<char>(letter - 'a' + 'A');
@@ -57,6 +58,7 @@ int grant_letter(Board& board, char letter, bool chess960) {
         }
     } else {
         const Cell x = back_rank + cell_file(A1) + (upper - 'A');
+        if (x == king) return -1;
         if (king != 0 && board.squares[x] == rook_code) rook = x;
         // Without the king its wing is the one of that file in the standard array.
         short_side = x > (king != 0 ? king : back_rank + cell_file(E1));
@@ -134,6 +136,7 @@ void board_from_fen(Board& board, const char* text, bool chess960) {
         for (; text[i] != ' ' && text[i] != '\0'; ++i) {
             if (!is_castling_letter(text[i])) bad_fen(i);
             const int index = grant_letter(board, text[i], chess960);
+            if (index < 0) continue;
             if (index <= last_index) bad_fen(i);
             last_index = index;
         }
