@@ -1,15 +1,10 @@
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
-#include "board/fen.h"
-#include "eval/trace.h"
-#include "rules/perft.h"
-#include "search/bench.h"
-#include "search/records.h"
-#include "search/tt.h"
 #include "search/startup.h"
 #include "shell/version.h"
-#include "uci/options.h"
+#include "tools/tools.h"
 #include "uci/uci.h"
 
 int main(int argc, char** argv) {
@@ -42,9 +37,8 @@ int main(int argc, char** argv) {
     // The command-line tools' output is read by scripts and testing
     // frameworks: their own lines only, so the banner is the engine's alone.
     const bool tool = argc > 1;
-    if (!tool) printf("Velmora 0.93 UCI based on Brantle 2.0\n");
+    if (!tool) printf("%s %s UCI based on Brantle 2.0\n", ENGINE_NAME, ENGINE_VERSION);
 
-    options_load_defaults();
     engine_tables_init();
 
     if (argc > 1 && strcmp(argv[1], "perft") == 0) return perft_main(argc, argv);
@@ -55,9 +49,8 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    tt_init();
-    uci_state = {};
-    search_reset();
-    board_from_fen(global_board, START_FEN);
-    uci_loop();
+    // The session holds two boards and two command lines: too large for the stack.
+    auto session = std::make_unique<UciSession>();
+    uci_session_init(*session);
+    uci_loop(*session);
 }

@@ -2,8 +2,6 @@
 
 #include "board/keys.h"
 
-Board global_board;
-
 void board_tables_init() { castle_keys_init(); }
 
 void board_wipe(Board& board) {

@@ -75,9 +75,6 @@ struct Board {
     uint64_t key_history[KEY_HISTORY_SIZE];
 };
 
-// The position of the last "position" command; the search works on a copy.
-extern Board global_board;
-
 // Keeps only the newest HISTORY_KEEP keys once history_size passes
 // HISTORY_TRIM_AT.
 void board_history_trim(Board& board);

@@ -320,9 +320,9 @@ bool position_move_legal(Board& board, Move move) {
     return false;
 }
 
-// Plays the move texts of a "moves" list; the first text that is not a legal
-// move ends the list and the rest of the line is ignored.
-void play_move_list(Board& board, const char* text) {
+}  // namespace
+
+void board_play_moves(Board& board, const char* text) {
     for (;;) {
         while (is_blank(*text)) ++text;
         int length = 0;
@@ -338,18 +338,4 @@ void play_move_list(Board& board, const char* text) {
         move_make(board, move, undo);
         board_history_trim(board);
     }
-}
-
-}  // namespace
-
-void uci_position(char* line) {
-    char* fen = std::strstr(line, "fen ");
-    char* moves = std::strstr(line, "moves ");
-    if (fen != nullptr) {
-        if (moves != nullptr && moves > line) moves[-1] = '\0';
-        board_from_fen(global_board, fen + 4);
-    } else {
-        board_from_fen(global_board, START_FEN);
-    }
-    if (moves != nullptr) play_move_list(global_board, moves + 6);
 }

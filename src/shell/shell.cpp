@@ -10,10 +10,7 @@ namespace {
 FatalHook fatal_hook = nullptr;
 }
 
-bool uci_offline = false;
-
 void uci_write(const char* format, ...) {
-    if (uci_offline) return;
     // One byte beyond the formatting buffer holds the newline, so the line
     // leaves in a single write.
     char buffer[UCI_WRITE_BUFFER_SIZE + 1];

@@ -9,10 +9,6 @@ constexpr int LINE_BUFFER_SIZE = 65536;
 // Formatting buffer of uci_write; a protocol line must fit in it.
 constexpr int UCI_WRITE_BUFFER_SIZE = 4352;
 
-// No protocol peer (the command-line bench): uci_write drops its lines and a
-// search reads no commands. False in every other run.
-extern bool uci_offline;
-
 // Writes one protocol line to standard output followed by "\n".
 void uci_write(const char* format, ...) __attribute__((format(printf, 1, 2)));
 

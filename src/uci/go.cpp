@@ -6,6 +6,7 @@
 
 #include "board/board.h"
 #include "search/root.h"
+#include "search/worker.h"
 #include "shell/shell.h"
 #include "uci/options.h"
 #include "uci/uci.h"
@@ -122,18 +123,17 @@ void go_limits(const GoRequest& request, int side_to_move, bool ponder_option, S
     if (request.infinite || request.ponder) limits.ignore_limits = true;
 }
 
-void parse_go(const char* line) {
+void parse_go(UciSession& session, const char* line) {
     GoRequest request;
     go_read(line, request);
-    search_reset();
-    go_limits(request, global_board.side_to_move, option_bool("Ponder"), search_limits);
+    SearchLimits limits{};
+    go_limits(request, session.position.side_to_move, option_bool(session.options, "Ponder"), limits);
 
-    uci_state.searching = true;
-    uci_state.hold_bestmove = request.infinite || request.ponder;
-    uci_state.bestmove_held = false;
-    search_run();
-    progress_update();
-    uci_state.searching = false;
-    uci_state.bestmove_held = uci_state.hold_bestmove;
-    if (!uci_state.bestmove_held) report_bestmove();
+    session.searching = true;
+    session.hold_bestmove = request.infinite || request.ponder;
+    session.bestmove_held = false;
+    search_start(session.search, session.worker, session.position, limits);
+    session.searching = false;
+    session.bestmove_held = session.hold_bestmove;
+    if (!session.bestmove_held) report_bestmove(session.worker);
 }

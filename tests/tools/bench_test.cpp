@@ -2,12 +2,13 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "search/bench.h"
-#include "search/records.h"
+#include "tools/bench.h"
+#include "search/worker.h"
 #include "support/engine_process.h"
 
 namespace {
@@ -161,6 +162,20 @@ TEST(Bench, EachPositionSearchesAsAfterUcinewgameWithSixteenMegabytes) {
         engine_stop(engine);
         EXPECT_EQ(std::to_string(lines[index].nodes), nodes);
     }
+}
+
+// The node count of "velmora bench" is pinned in the file BENCH at the top
+// of the repository: a change that means to alter the search updates it in
+// the same commit, and any other change must leave the count equal.
+TEST(Bench, SignatureIsThePinnedNodeCount) {
+    std::ifstream file(VELMORA_BENCH_FILE);
+    std::string pinned;
+    ASSERT_TRUE(std::getline(file, pinned)) << "no " << VELMORA_BENCH_FILE;
+    ASSERT_TRUE(all_digits(pinned)) << "BENCH holds \"" << pinned << "\"";
+    EngineRun run = engine_run("", {"bench"}, 280000);
+    ASSERT_EQ(run.status, 0) << run.err;
+    ASSERT_FALSE(run.out.empty());
+    EXPECT_EQ(signature_nodes(run.out.back()), pinned) << run.out.back();
 }
 
 TEST(Bench, BadDepthIsRefused) {

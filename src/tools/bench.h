@@ -11,6 +11,3 @@ constexpr int BENCH_HASH_MEGABYTES = 16;
 
 extern const char* const BENCH_POSITIONS[];
 extern const int BENCH_POSITION_COUNT;
-
-// "velmora bench [DEPTH]": one line per position, then "N nodes M nps".
-int bench_main(int argc, char** argv);
