@@ -25,7 +25,9 @@ void board_castle_setup(Board& board, int right, Cell king, Cell rook) {
     const Cell back_rank = king & 0xF0;
     const Cell king_to = back_rank + (short_side ? cell_file(G1) : cell_file(C1));
     const Cell rook_to = back_rank + (short_side ? cell_file(F1) : cell_file(D1));
+    // Filled whole, so boards set up alike compare equal byte for byte.
     CastleRoute& route = board.castle_routes[index];
+    route = CastleRoute{};
     route.king_from = static_cast<uint8_t>(king);
     route.king_to = static_cast<uint8_t>(king_to);
     route.rook_from = static_cast<uint8_t>(rook);
