@@ -322,7 +322,7 @@ bool position_move_legal(Board& board, Move move) {
 
 }  // namespace
 
-void board_play_moves(Board& board, const char* text) {
+void board_play_moves(Board& board, const char* text, bool king_takes_rook) {
     for (;;) {
         while (is_blank(*text)) ++text;
         int length = 0;
@@ -332,7 +332,7 @@ void board_play_moves(Board& board, const char* text) {
         std::memcpy(move_text, text, length);
         text += length;
 
-        const Move move = move_from_text(move_text, board);
+        const Move move = move_from_text(move_text, board, king_takes_rook);
         if (move == MOVE_NONE || !position_move_legal(board, move)) return;
         UndoRecord undo;
         move_make(board, move, undo);

@@ -23,5 +23,6 @@ void board_init_list(Board& board);
 // True when the side not to move is not in check.
 bool board_legal(const Board& board);
 // Plays the move texts of a blank-separated list; the first text that is not
-// a legal move ends the list and the rest is ignored.
-void board_play_moves(Board& board, const char* text);
+// a legal move ends the list and the rest is ignored. With `king_takes_rook`
+// castling may also be written as the king taking its rook (Chess960).
+void board_play_moves(Board& board, const char* text, bool king_takes_rook = false);

@@ -11,12 +11,14 @@ struct OptionSpec {
     const char* extra;  // words listed after the default; may be empty
 };
 
-// Hash, Ponder, SingleReply Extension.
+// Hash, Ponder, SingleReply Extension, UCI_Chess960.
 inline constexpr OptionSpec OPTION_SPECS[] = {
     {"Hash", "100", "spin", "min 1 max 1024"},
     {"Ponder", "false", "check", ""},
     // Listed and settable; nothing in the engine reads it.
     {"SingleReply Extension", "true", "check", ""},
+    // Castling written as the king taking its rook, and KQkq read as X-FEN.
+    {"UCI_Chess960", "false", "check", ""},
 };
 inline constexpr int OPTION_COUNT = sizeof OPTION_SPECS / sizeof OPTION_SPECS[0];
 

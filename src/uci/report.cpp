@@ -11,12 +11,16 @@ namespace {
 
 constexpr int LINE_TEXT_SIZE = 512;
 
-void write_move(char* text, Move move) {
+// Castling as the king taking its rook with UCI_Chess960; the session's
+// position holds the game's castling routes.
+bool king_takes_rook(const UciSession& session) { return option_bool(session.options, "UCI_Chess960"); }
+
+void write_move(char* text, Move move, const UciSession& session) {
     if (move == MOVE_NONE) {
         text[0] = '0', text[1] = '0', text[2] = '0', text[3] = '0', text[4] = 0;
         return;
     }
-    move_to_text(move, text, 8);
+    move_to_text(move, session.position, king_takes_rook(session), text, 8);
 }
 
 // The two statistics lines of the periodic report and of the search's end.
@@ -35,11 +39,12 @@ void UciSession::best_line_found(const SearchWorker& worker) {
     char text[LINE_TEXT_SIZE];
     int used = 0;
     text[0] = 0;
+    const bool chess960 = king_takes_rook(*this);
     for (const Move* move = best.line; *move != MOVE_NONE; ++move) {
         int separator = used > 0 ? 1 : 0;
         if (LINE_TEXT_SIZE - used - separator < 6) break;
         if (separator) text[used++] = ' ';
-        move_to_text(*move, text + used, LINE_TEXT_SIZE - used);
+        move_to_text(*move, position, chess960, text + used, LINE_TEXT_SIZE - used);
         while (text[used] != 0) ++used;
     }
 
@@ -54,7 +59,7 @@ void UciSession::best_line_found(const SearchWorker& worker) {
 
 void UciSession::current_move(const SearchWorker& worker) {
     char text[8];
-    write_move(text, worker.root.current_move);
+    write_move(text, worker.root.current_move, *this);
     uci_write("info currmove %s currmovenumber %d", text, worker.root.current_index + 1);
 }
 
@@ -65,14 +70,15 @@ void UciSession::iteration_finished(const SearchWorker& worker, int depth) {
 
 void UciSession::statistics(const SearchWorker& worker) { write_statistics(worker); }
 
-void report_bestmove(const SearchWorker& worker) {
+void report_bestmove(const UciSession& session) {
+    const SearchWorker& worker = session.worker;
     write_statistics(worker);
     const BestLine& best = worker.best;
     char text[8];
-    write_move(text, best.move);
+    write_move(text, best.move, session);
     if (best.move != MOVE_NONE && best.line[0] == best.move && move_valid(best.line[1])) {
         char ponder[8];
-        write_move(ponder, best.line[1]);
+        write_move(ponder, best.line[1], session);
         uci_write("bestmove %s ponder %s", text, ponder);
     } else {
         uci_write("bestmove %s", text);

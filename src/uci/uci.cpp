@@ -33,7 +33,7 @@ void on_isready(UciSession& s) {
 }
 
 void release_held_bestmove(UciSession& s) {
-    report_bestmove(s.worker);
+    report_bestmove(s);
     s.bestmove_held = false;
 }
 
@@ -50,7 +50,7 @@ void on_ponderhit(UciSession& s) {
 void on_position(UciSession& s, char* line) {
     if (busy(s)) return;
     engine_init_once(s);
-    uci_position(s.position, line);
+    uci_position(s.position, line, option_bool(s.options, "UCI_Chess960"));
 }
 
 void on_stop(UciSession& s) {

@@ -59,6 +59,6 @@ void uci_handle_line(UciSession& session, char* line);
 [[noreturn]] void uci_loop(UciSession& session);
 // Allocates and builds the large tables on the first call; later calls do nothing.
 void engine_init_once(UciSession& session);
-// The final statistics and the "bestmove" line of the worker's last search
-// ("bestmove 0000" when the position has no legal move).
-void report_bestmove(const SearchWorker& worker);
+// The final statistics and the "bestmove" line of the session worker's last
+// search ("bestmove 0000" when the position has no legal move).
+void report_bestmove(const UciSession& session);

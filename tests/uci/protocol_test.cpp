@@ -73,6 +73,7 @@ TEST(Protocol, OptionConversations) {
         "option name Hash type spin default 2048 min 1 max 1024",
         "option name Ponder type check default false",
         "option name SingleReply Extension type check default true",
+        "option name UCI_Chess960 type check default false",
         "uciok",
     };
     const Lines SETTINGS_CHANGED = {
@@ -81,6 +82,7 @@ TEST(Protocol, OptionConversations) {
         "option name Hash type spin default 32 min 1 max 1024",
         "option name Ponder type check default TRUE",
         "option name SingleReply Extension type check default false",
+        "option name UCI_Chess960 type check default false",
         "uciok",
     };
     const Lines EMPTY_HASH = {
@@ -89,6 +91,7 @@ TEST(Protocol, OptionConversations) {
         "option name Hash type spin default  min 1 max 1024",
         "option name Ponder type check default false",
         "option name SingleReply Extension type check default true",
+        "option name UCI_Chess960 type check default false",
         "uciok",
     };
     expect_conversations({
