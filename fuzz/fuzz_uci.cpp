@@ -76,9 +76,11 @@ std::string capped_go(const std::string& text, bool& holds) {
     return result;
 }
 
+// As the session writes it: with UCI_Chess960, castling as the king taking its rook.
 std::string legal_text(Move move) {
+    const UciSession& session = fuzz_session();
     char text[8];
-    move_to_text(move, text, sizeof text);
+    move_to_text(move, session.position, option_bool(session.options, "UCI_Chess960"), text, sizeof text);
     return text;
 }
 

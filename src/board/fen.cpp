@@ -26,8 +26,53 @@ int letter_kind(char c) {
     return found ? static_cast<int>(found - PIECE_LETTERS) : -1;
 }
 
-void grant_right(Board& board, int right, Cell king_cell, int king, Cell rook_cell, int rook) {
-    if (board.squares[king_cell] == king && board.squares[rook_cell] == rook) board.castling |= right;
+// Grants the castling right one letter of the FEN's castling field names,
+// when its king and rook are in place: K and Q (k and q for black) the rook
+// in the corner with the king on the e-file, or, read as X-FEN, the
+// outermost rook on that wing; a file letter the rook on that file
+// (Shredder-FEN, and X-FEN for an inner rook).
+// Returns the castle_index of the right the letter names, granted or not;
+// -1 for the file of the king itself, which names no wing.
+int grant_letter(Board& board, char letter, bool chess960) {
+    const bool white = letter >= 'A' && letter <= 'Z';
+    const char upper = white ? letter : static_cast<char>(letter - 'a' + 'A');
+    const Cell back_rank = white ? 0x40 : 0xB0;
+    const int king_code = white ? WHITE_KING : BLACK_KING;
+    const int rook_code = white ? WHITE_ROOK : BLACK_ROOK;
+    Cell king = 0;
+    for (Cell x = back_rank + cell_file(A1); x <= back_rank + cell_file(H1); ++x)
+        if (board.squares[x] == king_code) king = x;
+
+    Cell rook = 0;
+    bool short_side;
+    if (upper == 'K' || upper == 'Q') {
+        short_side = upper == 'K';
+        if (king == 0) return castle_index_of(white ? WHITE : BLACK, short_side ? G1 : C1);
+        const Cell corner = back_rank + (short_side ? cell_file(H1) : cell_file(A1));
+        if (cell_file(king) == cell_file(E1) && board.squares[corner] == rook_code) {
+            rook = corner;
+        } else if (chess960) {
+            const int inward = short_side ? -1 : 1;
+            for (Cell x = corner; x != king && rook == 0; x += inward)
+                if (board.squares[x] == rook_code) rook = x;
+        }
+    } else {
+        const Cell x = back_rank + cell_file(A1) + (upper - 'A');
+        if (x == king) return -1;
+        if (king != 0 && board.squares[x] == rook_code) rook = x;
+        // Without the king its wing is the one of that file in the standard array.
+        short_side = x > (king != 0 ? king : back_rank + cell_file(E1));
+    }
+    const int right = short_side ? (white ? CASTLE_WHITE_SHORT : CASTLE_BLACK_SHORT)
+                                 : (white ? CASTLE_WHITE_LONG : CASTLE_BLACK_LONG);
+    if (rook == 0) return castle_index(right);
+    board.castling |= right;
+    board_castle_setup(board, right, king, rook);
+    return castle_index(right);
+}
+
+bool is_castling_letter(char c) {
+    return c == 'K' || c == 'Q' || c == 'k' || c == 'q' || (c >= 'A' && c <= 'H') || (c >= 'a' && c <= 'h');
 }
 
 // The men giving check to the side to move. No game reaches more than two,
@@ -46,7 +91,7 @@ int checker_count(const Board& board) {
 
 }  // namespace
 
-void board_from_fen(Board& board, const char* text) {
+void board_from_fen(Board& board, const char* text, bool chess960) {
     int i = 0;
     board_wipe(board);
 
@@ -79,13 +124,22 @@ void board_from_fen(Board& board, const char* text) {
     if (text[i] != ' ') bad_fen(i);
     ++i;
 
+    // Only the rights granted leave marks in the mask, so a start cell of
+    // the standard array means nothing in a Chess960 game.
+    for (uint8_t& keep : board.castle_mask) keep = CASTLE_ALL;
     if (text[i] == '-') {
         ++i;
     } else {
-        if (text[i] == 'K') { grant_right(board, CASTLE_WHITE_SHORT, E1, WHITE_KING, H1, WHITE_ROOK); ++i; }
-        if (text[i] == 'Q') { grant_right(board, CASTLE_WHITE_LONG, E1, WHITE_KING, A1, WHITE_ROOK); ++i; }
-        if (text[i] == 'k') { grant_right(board, CASTLE_BLACK_SHORT, E8, BLACK_KING, H8, BLACK_ROOK); ++i; }
-        if (text[i] == 'q') { grant_right(board, CASTLE_BLACK_LONG, E8, BLACK_KING, A8, BLACK_ROOK); ++i; }
+        // White before black, each side's short right before its long one,
+        // in every notation.
+        int last_index = -1;
+        for (; text[i] != ' ' && text[i] != '\0'; ++i) {
+            if (!is_castling_letter(text[i])) bad_fen(i);
+            const int index = grant_letter(board, text[i], chess960);
+            if (index < 0) continue;
+            if (index <= last_index) bad_fen(i);
+            last_index = index;
+        }
     }
     if (text[i] != ' ') bad_fen(i);
     ++i;
@@ -202,6 +256,53 @@ void board_init_list(Board& board) {
     if (!board_legal(board) || checker_count(board) > 2) illegal_position();
 }
 
+std::string board_to_fen(const Board& board, CastlingNotation notation) {
+    std::string text;
+    for (int rank = 11; rank >= 4; --rank) {
+        int gap = 0;
+        for (int file = 4; file <= 11; ++file) {
+            const int code = board.squares[16 * rank + file];
+            if (code == 0) {
+                ++gap;
+                continue;
+            }
+            if (gap > 0) text += static_cast<char>('0' + gap);
+            gap = 0;
+            text += piece_letter(code);
+        }
+        if (gap > 0) text += static_cast<char>('0' + gap);
+        if (rank > 4) text += '/';
+    }
+    text += board.side_to_move == WHITE ? " w " : " b ";
+
+    const size_t rights_start = text.size();
+    for (int index = 0; index < 4; ++index) {
+        if ((board.castling & (1 << index)) == 0) continue;
+        const CastleRoute& route = board.castle_routes[index];
+        const bool white = index < 2;
+        const int outward = (index & 1) == 0 ? 1 : -1;
+        bool outermost = true;
+        for (Cell x = route.rook_from + outward; cell_on_board(x); x += outward)
+            outermost &= board.squares[x] != board.squares[route.rook_from];
+        char letter = (index & 1) == 0 ? 'K' : 'Q';
+        if (notation == CASTLING_SHREDDER || !outermost)
+            letter = static_cast<char>('A' + cell_file(route.rook_from) - cell_file(A1));
+        text += white ? letter : static_cast<char>(letter - 'A' + 'a');
+    }
+    if (text.size() == rights_start) text += '-';
+
+    text += ' ';
+    if (board.ep_square != 0) {
+        text += static_cast<char>('a' + cell_file(board.ep_square) - cell_file(A1));
+        text += static_cast<char>('1' + rank_of(board.ep_square) - 1);
+    } else {
+        text += '-';
+    }
+    // The board keeps no move number.
+    text += ' ' + std::to_string(board.reversible_plies) + " 1";
+    return text;
+}
+
 bool board_legal(const Board& board) {
     const int mover = board.side_to_move;
     return !is_attacked(board, board.piece_list[mover ^ 1][0], mover);
@@ -221,7 +322,7 @@ bool position_move_legal(Board& board, Move move) {
 
 }  // namespace
 
-void board_play_moves(Board& board, const char* text) {
+void board_play_moves(Board& board, const char* text, bool king_takes_rook) {
     for (;;) {
         while (is_blank(*text)) ++text;
         int length = 0;
@@ -231,7 +332,7 @@ void board_play_moves(Board& board, const char* text) {
         std::memcpy(move_text, text, length);
         text += length;
 
-        const Move move = move_from_text(move_text, board);
+        const Move move = move_from_text(move_text, board, king_takes_rook);
         if (move == MOVE_NONE || !position_move_legal(board, move)) return;
         UndoRecord undo;
         move_make(board, move, undo);

@@ -1,16 +1,28 @@
 // FEN reading, position set-up and move lists.
 #pragma once
 
+#include <string>
+
 #include "board/board.h"
 
 extern const char* const START_FEN;
 
-// Sets the board from FEN text; a bad FEN or illegal position is fatal.
-void board_from_fen(Board& board, const char* text);
+// Sets the board from FEN text; a bad FEN or illegal position is fatal. The
+// castling field may be in standard, Shredder-FEN or X-FEN notation; with
+// `chess960` false, K, Q, k and q name only a corner rook with the king on
+// the e-file, as in standard chess, and with it true also the outermost rook
+// of a Chess960 array (X-FEN).
+void board_from_fen(Board& board, const char* text, bool chess960 = false);
+// Writes the position as FEN text, with the castling field in X-FEN (the
+// standard KQkq wherever the rook is the outermost on its wing, a file
+// letter for an inner rook) or in Shredder-FEN (always the rook's file).
+enum CastlingNotation { CASTLING_X_FEN, CASTLING_SHREDDER };
+std::string board_to_fen(const Board& board, CastlingNotation notation);
 // Derives every secondary field from the cells, side, rights, ep and clock.
 void board_init_list(Board& board);
 // True when the side not to move is not in check.
 bool board_legal(const Board& board);
 // Plays the move texts of a blank-separated list; the first text that is not
-// a legal move ends the list and the rest is ignored.
-void board_play_moves(Board& board, const char* text);
+// a legal move ends the list and the rest is ignored. With `king_takes_rook`
+// castling may also be written as the king taking its rook (Chess960).
+void board_play_moves(Board& board, const char* text, bool king_takes_rook = false);

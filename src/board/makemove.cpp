@@ -104,13 +104,40 @@ inline void move_man(Board& board, Cell from, Cell to, int code, int colour) {
     if (piece_is_pawn(code)) board.pawn_key ^= terms;
 }
 
-// Rook cells of a castling move, by the king's target cell.
-inline void castle_rook_cells(Cell king_to, Cell& rook_from, Cell& rook_to) {
-    switch (king_to) {
-        case G1: rook_from = H1; rook_to = F1; break;
-        case C1: rook_from = A1; rook_to = D1; break;
-        case G8: rook_from = H8; rook_to = F8; break;
-        default: rook_from = A8; rook_to = D8; break;
+// King and rook of a castling move leave their cells, then take the new
+// ones: in Chess960 either may stay where it is, or the two may swap cells.
+inline void castle_shift(Board& board, Cell king_from, Cell king_to, Cell rook_from, Cell rook_to, int colour) {
+    const int king = board.squares[king_from];
+    const int rook = board.squares[rook_from];
+    const int king_index = board.list_index[king_from];
+    const int rook_index = board.list_index[rook_from];
+    board.squares[king_from] = 0;
+    board.squares[rook_from] = 0;
+    board.list_index[king_from] = -1;
+    board.list_index[rook_from] = -1;
+    board.squares[king_to] = king;
+    board.squares[rook_to] = rook;
+    board.list_index[king_to] = king_index;
+    board.list_index[rook_to] = rook_index;
+    board.piece_list[colour][king_index] = king_to;
+    board.piece_list[colour][rook_index] = rook_to;
+}
+
+// Moves king and rook with their square-table sums and key terms.
+inline void castle_play(Board& board, const CastleRoute& route, int colour) {
+    castle_shift(board, route.king_from, route.king_to, route.rook_from, route.rook_to, colour);
+    const int pieces[2][3] = {
+        {KIND_INDEX[board.squares[route.king_to]], route.king_from, route.king_to},
+        {KIND_INDEX[board.squares[route.rook_to]], route.rook_from, route.rook_to},
+    };
+    for (const auto& [kind, from, to] : pieces) {
+        const Square64 from64 = CELL_TO_SQUARE64[from];
+        const Square64 to64 = CELL_TO_SQUARE64[to];
+        const PstPair before = piece_square_table[kind][from64];
+        const PstPair after = piece_square_table[kind][to64];
+        board.pst_opening += after.opening - before.opening;
+        board.pst_endgame += after.endgame - before.endgame;
+        board.key ^= piece_key(kind, from64) ^ piece_key(kind, to64);
     }
 }
 
@@ -137,7 +164,7 @@ void move_make(Board& board, Move move, UndoRecord& undo) {
     board.key_history[board.history_size++] = board.key;
     board.side_to_move = colour ^ 1;
 
-    const int castling = board.castling & castle_mask[from] & castle_mask[to];
+    const int castling = board.castling & board.castle_mask[from] & board.castle_mask[to];
     board.key ^= side_key() ^ castle_keys[board.castling ^ castling];
     board.castling = castling;
 
@@ -154,6 +181,12 @@ void move_make(Board& board, Move move, UndoRecord& undo) {
         }
     }
     board.reversible_plies = pawn ? 0 : board.reversible_plies + 1;
+
+    // The king's target may hold the castling rook itself: no capture.
+    if (move_is_castle(move)) {
+        castle_play(board, board.castle_routes[castle_index_of(colour, to)], colour);
+        return;
+    }
 
     const Cell victim = move_is_en_passant(move) ? to ^ 16 : to;
     const int captured = board.squares[victim];
@@ -173,11 +206,6 @@ void move_make(Board& board, Move move, UndoRecord& undo) {
         return;
     }
     move_man(board, from, to, man, colour);
-    if (move_is_castle(move)) {
-        Cell rook_from, rook_to;
-        castle_rook_cells(to, rook_from, rook_to);
-        move_man(board, rook_from, rook_to, board.squares[rook_from], colour);
-    }
 }
 
 void move_unmake(Board& board, Move move, const UndoRecord& undo) {
@@ -185,13 +213,11 @@ void move_unmake(Board& board, Move move, const UndoRecord& undo) {
     const Cell from = SQUARE64_TO_CELL[move_from(move)];
     const Cell to = SQUARE64_TO_CELL[move_to(move)];
 
-    if (move_is_castle(move)) {
-        Cell rook_from, rook_to;
-        castle_rook_cells(to, rook_from, rook_to);
-        relocate(board, rook_to, rook_from, board.squares[rook_to], colour);
-    }
     const int man = board.squares[to];
-    if (move_is_promotion(move)) {
+    if (move_is_castle(move)) {
+        const CastleRoute& route = board.castle_routes[castle_index_of(colour, to)];
+        castle_shift(board, route.king_to, route.king_from, route.rook_to, route.rook_from, colour);
+    } else if (move_is_promotion(move)) {
         list_remove(board, to, man, colour);
         list_insert(board, from, pawn_code_of(colour), colour, undo.mover_index);
     } else {

@@ -7,7 +7,7 @@ Cell cell_from_text(const char* text) {
     return (text[0] - 'a' + 4) + 16 * (text[1] - '1' + 4);
 }
 
-Move move_from_text(const char* text, const Board& board) {
+Move move_from_text(const char* text, const Board& board, bool king_takes_rook) {
     // Each square name is read on its own, so copy it out with a terminator.
     const char origin_text[3] = {text[0], text[0] ? text[1] : '\0', '\0'};
     if (origin_text[0] == '\0' || origin_text[1] == '\0') return MOVE_NONE;
@@ -31,6 +31,13 @@ Move move_from_text(const char* text, const Board& board) {
         if (to == board.ep_square) move |= MOVE_FLAG_EN_PASSANT;
     } else if (man & KING_BIT) {
         if (to - from == 2 || to - from == -2) move |= MOVE_FLAG_CASTLE;
+        if (king_takes_rook && (board.squares[to] & STRAIGHT_BIT) && (board.squares[to] & man & (WHITE_BIT | BLACK_BIT))) {
+            for (int index = 0; index < 4; ++index) {
+                const CastleRoute& route = board.castle_routes[index];
+                if ((board.castling & (1 << index)) == 0 || route.king_from != from || route.rook_from != to) continue;
+                return static_cast<Move>(move_make_plain(CELL_TO_SQUARE64[from], CELL_TO_SQUARE64[route.king_to]) | MOVE_FLAG_CASTLE);
+            }
+        }
     }
     return static_cast<Move>(move);
 }
@@ -42,6 +49,14 @@ int move_promotion_piece(Move move) {
 }
 
 char piece_letter(int piece_code) { return PIECE_LETTERS[KIND_INDEX[piece_code]]; }
+
+bool move_to_text(Move move, const Board& game, bool king_takes_rook, char* buffer, int size) {
+    if (!king_takes_rook || !move_is_castle(move)) return move_to_text(move, buffer, size);
+    const Cell king_to = SQUARE64_TO_CELL[move_to(move)];
+    const int colour = rank_of(king_to) == 1 ? WHITE : BLACK;
+    const Cell rook = game.castle_routes[castle_index_of(colour, king_to)].rook_from;
+    return move_to_text(static_cast<Move>(move_make_plain(move_from(move), CELL_TO_SQUARE64[rook])), buffer, size);
+}
 
 bool move_to_text(Move move, char* buffer, int size) {
     if (size < 6) return false;

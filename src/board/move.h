@@ -37,10 +37,17 @@ inline constexpr Move move_make_plain(Square64 from, Square64 to) {
 
 // The Cell named by a two-character square name, 0 when it is not one.
 Cell cell_from_text(const char* text);
-// Reads e2e4 / e7e8q against the board; MOVE_NONE when unreadable.
-Move move_from_text(const char* text, const Board& board);
+// Reads e2e4 / e7e8q against the board; MOVE_NONE when unreadable. A king's
+// two-cell step along its rank is read as castling; with `king_takes_rook`,
+// so is the king taking its own castling rook (e1h1), the form Chess960
+// interfaces use.
+Move move_from_text(const char* text, const Board& board, bool king_takes_rook = false);
 // Writes the move's text; false (nothing written) when size < 6.
 bool move_to_text(Move move, char* buffer, int size);
+// As move_to_text, but with `king_takes_rook` a castling move is written as
+// the king taking its own rook; `game` is any board of the game, whose
+// castling routes name the rook's cell.
+bool move_to_text(Move move, const Board& game, bool king_takes_rook, char* buffer, int size);
 int move_promotion_piece(Move move);
 char piece_letter(int piece_code);
 bool move_valid(int value);

@@ -1,5 +1,7 @@
 #include "rules/movegen.h"
 
+#include <initializer_list>
+
 #include "rules/attack.h"
 
 namespace {
@@ -74,6 +76,41 @@ inline void add_piece_moves(MoveList& list, const Board& board, int enemy_bit) {
         }
     }
     list.size = static_cast<int>(cursor.out - list.moves);
+}
+
+// The route's cells are empty but for its king and rook.
+inline bool castle_route_empty(const int* squares, const CastleRoute& route) {
+    for (const uint8_t* cell = route.empty; *cell; ++cell)
+        if (squares[*cell] != 0) return false;
+    return true;
+}
+
+// The king crosses no cell the enemy attacks, and no straight slider of the
+// enemy stands behind a rook that shields the king's target. Kept out of
+// line with add_safe_castles: most routes are closed by a man on them, and
+// gen_castles stays a leaf for those.
+[[gnu::noinline]] bool castle_route_safe(const Board& board, const CastleRoute& route, int enemy) {
+    for (const uint8_t* cell = route.crossed; *cell; ++cell)
+        if (is_attacked(board, *cell, enemy)) return false;
+    if (route.beyond == 0) return true;
+    const int* s = board.squares;
+    const int outward = route.beyond - route.rook_from;
+    Cell x = route.beyond;
+    while (s[x] == 0) x += outward;
+    const int enemy_bit = enemy == WHITE ? WHITE_BIT : BLACK_BIT;
+    return (s[x] & enemy_bit) == 0 || (s[x] & STRAIGHT_BIT) == 0;
+}
+
+// The castles of the side to move whose routes are empty, short before
+// long, when they are also safe.
+[[gnu::noinline]] void add_safe_castles(MoveList& list, const Board& board, bool short_open, bool long_open) {
+    const int side = board.side_to_move;
+    const CastleRoute* routes = board.castle_routes + 2 * side;
+    for (const int wing : {0, 1}) {
+        const CastleRoute& route = routes[wing];
+        if ((wing == 0 ? short_open : long_open) && castle_route_safe(board, route, side ^ 1))
+            append_flagged(list, route.king_from, route.king_to, MOVE_FLAG_CASTLE);
+    }
 }
 
 // The move with the queen, knight, rook and bishop flags, in that order;
@@ -162,24 +199,19 @@ void gen_en_passant_at(MoveList& list, const Board& board, Cell target) {
 }
 
 bool castle_allowed(const Board& board, int right) {
-    const int* s = board.squares;
     if ((board.castling & right) == 0) return false;
-    switch (right) {
-    case CASTLE_WHITE_SHORT: return s[F1] == 0 && s[G1] == 0 && !is_attacked(board, F1, BLACK);
-    case CASTLE_WHITE_LONG: return s[D1] == 0 && s[C1] == 0 && s[B1] == 0 && !is_attacked(board, D1, BLACK);
-    case CASTLE_BLACK_SHORT: return s[F8] == 0 && s[G8] == 0 && !is_attacked(board, F8, WHITE);
-    default: return s[D8] == 0 && s[C8] == 0 && s[B8] == 0 && !is_attacked(board, D8, WHITE);
-    }
+    const CastleRoute& route = board.castle_routes[castle_index(right)];
+    return castle_route_empty(board.squares, route) &&
+           castle_route_safe(board, route, right <= CASTLE_WHITE_LONG ? BLACK : WHITE);
 }
 
 void gen_castles(MoveList& list, const Board& board) {
-    if (board.side_to_move == WHITE) {
-        if (castle_allowed(board, CASTLE_WHITE_SHORT)) append_flagged(list, E1, G1, MOVE_FLAG_CASTLE);
-        if (castle_allowed(board, CASTLE_WHITE_LONG)) append_flagged(list, E1, C1, MOVE_FLAG_CASTLE);
-        return;
-    }
-    if (castle_allowed(board, CASTLE_BLACK_SHORT)) append_flagged(list, E8, G8, MOVE_FLAG_CASTLE);
-    if (castle_allowed(board, CASTLE_BLACK_LONG)) append_flagged(list, E8, C8, MOVE_FLAG_CASTLE);
+    const int side = board.side_to_move;
+    const int rights = board.castling >> (2 * side);
+    const CastleRoute* routes = board.castle_routes + 2 * side;
+    const bool short_open = (rights & 1) && castle_route_empty(board.squares, routes[0]);
+    const bool long_open = (rights & 2) && castle_route_empty(board.squares, routes[1]);
+    if (short_open || long_open) add_safe_castles(list, board, short_open, long_open);
 }
 
 void gen_captures(MoveList& list, const Board& board) {

@@ -28,11 +28,14 @@ void gen_en_passant(MoveList& list, const Board& board);
 // En-passant captures onto the given cell: the h-file-side pawn first.
 void gen_en_passant_at(MoveList& list, const Board& board, Cell target);
 // The castling move of the right (a CASTLE_* bit) may be played: the right is
-// held, the cells between king and rook are empty and the cell the king
-// crosses is not attacked. Whether the king stands in check is not tested.
+// held, every cell between the king and its target and between the rook and
+// its target is empty but for those two men, the cells the king crosses are
+// not attacked, and no slider stands behind a rook that shields the king's
+// target. Whether the king stands in check, and whether its target is
+// attacked, are not tested: the in-check and king-move legality tests do.
 bool castle_allowed(const Board& board, int right);
-// The castling moves that castle_allowed admits, short before long. The side
-// must not be in check.
+// The castling moves that castle_allowed admits, short before long, each
+// written as the king's move to its target. The side must not be in check.
 void gen_castles(MoveList& list, const Board& board);
 // Every capture except en passant, and every promotion, capturing or not.
 void gen_captures(MoveList& list, const Board& board);

@@ -77,7 +77,8 @@ int see_move(Move move, const Board& board) {
     lists[1].count = 0;
     add_xray(lists, board, from, to);
 
-    int gain = PIECE_VALUE[squares[to]];
+    // A castling king's target may hold its own rook.
+    int gain = move_is_castle(move) ? 0 : PIECE_VALUE[squares[to]];
     if (move_is_promotion(move)) gain += mover_value - PAWN_VALUE;
     if (move_is_en_passant(move)) {
         gain += PAWN_VALUE;

@@ -72,8 +72,7 @@ void score_moves(const OrderingTables& tables, MoveList& list, const Board& boar
         int value;
         if (m == hash_move) {
             value = ORDER_HASH_MOVE;
-        } else if (move_is_promotion(m) || move_is_en_passant(m) ||
-                   board.squares[SQUARE64_TO_CELL[move_to(m)]] != 0) {
+        } else if (!move_is_quiet(m, board)) {
             value = score_capture(m, board);
         } else if (m == killer1) {
             value = ORDER_KILLER_1;

@@ -36,8 +36,10 @@ inline int history_index(Move move, const Board& board) {
     return KIND_INDEX[board.squares[SQUARE64_TO_CELL[move_from(move)]]] * 64 + move_to(move);
 }
 
-// No promotion or en-passant flag and an empty to-cell.
+// Castling, or no promotion or en-passant flag and an empty to-cell (a
+// castling king's target may hold its own rook).
 inline bool move_is_quiet(Move move, const Board& board) {
+    if (move_is_castle(move)) return true;
     return !move_is_promotion(move) && !move_is_en_passant(move) &&
            board.squares[SQUARE64_TO_CELL[move_to(move)]] == 0;
 }

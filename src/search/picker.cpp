@@ -1,6 +1,7 @@
 #include "search/picker.h"
 
 #include <cassert>
+#include <initializer_list>
 
 #include "rules/check.h"
 #include "rules/legal.h"
@@ -13,18 +14,15 @@ namespace {
 constexpr int WHITE_PAWN_START_ROW = 5;
 constexpr int BLACK_PAWN_START_ROW = 10;
 
+// The move is the castling move of one of the side's rights, as
+// gen_castles writes it, and castle_allowed admits it.
 bool castle_is_pseudo_legal(Move move, const Board& board) {
-    if (board.side_to_move == WHITE) {
-        if (move == (MOVE_FLAG_CASTLE | move_make_plain(4, 6)))
-            return castle_allowed(board, CASTLE_WHITE_SHORT);
-        if (move == (MOVE_FLAG_CASTLE | move_make_plain(4, 2)))
-            return castle_allowed(board, CASTLE_WHITE_LONG);
-        return false;
+    const int short_right = board.side_to_move == WHITE ? CASTLE_WHITE_SHORT : CASTLE_BLACK_SHORT;
+    for (const int right : {short_right, short_right << 1}) {
+        const CastleRoute& route = board.castle_routes[castle_index(right)];
+        if (move == (MOVE_FLAG_CASTLE | cell_move(route.king_from, route.king_to)))
+            return castle_allowed(board, right);
     }
-    if (move == (MOVE_FLAG_CASTLE | move_make_plain(60, 62)))
-        return castle_allowed(board, CASTLE_BLACK_SHORT);
-    if (move == (MOVE_FLAG_CASTLE | move_make_plain(60, 58)))
-        return castle_allowed(board, CASTLE_BLACK_LONG);
     return false;
 }
 
@@ -266,6 +264,8 @@ bool move_is_pseudo_legal_fast(Move move, const Board& board) {
     const int enemy_bit = side == WHITE ? BLACK_BIT : WHITE_BIT;
     const Cell from = SQUARE64_TO_CELL[move_from(move)];
     const Cell to = SQUARE64_TO_CELL[move_to(move)];
+    // In Chess960 the king's target may hold its own castling rook.
+    if ((move & 0xF000) == MOVE_FLAG_CASTLE) return castle_is_pseudo_legal(move, board);
     const int piece = board.squares[from];
     if ((piece & own_bit) == 0) return false;
     if ((board.squares[to] & own_bit) != 0) return false;
@@ -274,8 +274,6 @@ bool move_is_pseudo_legal_fast(Move move, const Board& board) {
     case 0:
         if (piece_is_pawn(piece)) return !PROMOTION_RANK[to] && pawn_move_fits(from, to, board, enemy_bit);
         return piece_move_fits(piece, from, to, board);
-    case MOVE_FLAG_CASTLE:
-        return castle_is_pseudo_legal(move, board);
     case MOVE_FLAG_PROMOTE_N:
     case MOVE_FLAG_PROMOTE_B:
     case MOVE_FLAG_PROMOTE_R:

@@ -121,12 +121,15 @@ int bench_main(int argc, char** argv) {
         // Each position starts as after "ucinewgame"; the search clears the
         // ordering tables itself.
         tt_clear(shared.table);
-        board_from_fen(engine->position, BENCH_POSITIONS[i]);
+        // Any castling notation, read and written as perft does.
+        board_from_fen(engine->position, BENCH_POSITIONS[i], true);
         search_start(shared, engine->worker, engine->position, limits);
         total_nodes += worker.nodes;
 
         char move[8] = "none";
-        if (worker.best.move != MOVE_NONE) move_to_text(worker.best.move, move, sizeof move);
+        if (worker.best.move != MOVE_NONE)
+            move_to_text(worker.best.move, engine->position, !board_castling_standard(engine->position), move,
+                         sizeof move);
         char score[24];
         write_score(score, sizeof score, worker.best);
         printf("%2d/%d %-5s %-9s %10" PRId64 " nodes  %s\n", i + 1, BENCH_POSITION_COUNT, move, score,

@@ -27,7 +27,8 @@ int eval_main(int argc, char** argv) {
     // no use for the transposition table.
     eval_tables_init();
     static Board board;
-    board_from_fen(board, fen);
+    // Any castling notation, X-FEN included.
+    board_from_fen(board, fen, true);
 
     EvalTrace trace;
     eval_position_traced(board, -WIDEST, WIDEST, trace);

@@ -49,7 +49,10 @@ int perft_main(int argc, char** argv) {
         return 1;
     }
     static Board board;
-    board_from_fen(board, argc > 3 ? fen : START_FEN);
+    // Any castling notation is read, X-FEN included, and a Chess960 array's
+    // castling is written as the king taking its rook, as Chess960 tools do.
+    board_from_fen(board, argc > 3 ? fen : START_FEN, true);
+    const bool king_takes_rook = !board_castling_standard(board);
 
     const uint32_t start = clock_ms();
     MoveList list;
@@ -63,7 +66,7 @@ int perft_main(int argc, char** argv) {
         move_unmake(board, move, undo);
         total += nodes;
         char text[8];
-        move_to_text(move, text, sizeof text);
+        move_to_text(move, board, king_takes_rook, text, sizeof text);
         printf("%s: %" PRIu64 "\n", text, nodes);
     }
     const uint32_t elapsed = clock_ms() - start;

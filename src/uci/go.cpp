@@ -176,5 +176,5 @@ void parse_go(UciSession& session, const char* line) {
     search_start(session.search, session.worker, session.position, limits);
     session.searching = false;
     session.bestmove_held = session.hold_bestmove;
-    if (!session.bestmove_held) report_bestmove(session.worker);
+    if (!session.bestmove_held) report_bestmove(session);
 }

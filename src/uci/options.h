@@ -21,6 +21,8 @@ inline constexpr OptionSpec OPTION_SPECS[] = {
     {"Clear Hash", "", "button", ""},
     // Read at every "go"; the table stays as it is.
     {"Threads", "1", "spin", "min 1 max 256"},
+    // Castling written as the king taking its rook, and KQkq read as X-FEN.
+    {"UCI_Chess960", "false", "check", ""},
 };
 inline constexpr int OPTION_COUNT = sizeof OPTION_SPECS / sizeof OPTION_SPECS[0];
 

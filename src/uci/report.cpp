@@ -12,12 +12,16 @@ namespace {
 
 constexpr int LINE_TEXT_SIZE = 512;
 
-void write_move(char* text, Move move) {
+// Castling as the king taking its rook with UCI_Chess960; the session's
+// position holds the game's castling routes.
+bool king_takes_rook(const UciSession& session) { return option_bool(session.options, "UCI_Chess960"); }
+
+void write_move(char* text, Move move, const UciSession& session) {
     if (move == MOVE_NONE) {
         text[0] = '0', text[1] = '0', text[2] = '0', text[3] = '0', text[4] = 0;
         return;
     }
-    move_to_text(move, text, 8);
+    move_to_text(move, session.position, king_takes_rook(session), text, 8);
 }
 
 // The two statistics lines of the periodic report and of the search's end.
@@ -28,14 +32,15 @@ void write_statistics(const SearchWorker& worker) {
 }
 
 // The moves of a line as protocol text, cut where the buffer would overflow.
-void write_line(char* text, const Move* line) {
+void write_line(char* text, const Move* line, const UciSession& session) {
     int used = 0;
     text[0] = 0;
+    const bool chess960 = king_takes_rook(session);
     for (const Move* move = line; *move != MOVE_NONE; ++move) {
         int separator = used > 0 ? 1 : 0;
         if (LINE_TEXT_SIZE - used - separator < 6) break;
         if (separator) text[used++] = ' ';
-        move_to_text(*move, text + used, LINE_TEXT_SIZE - used);
+        move_to_text(*move, session.position, chess960, text + used, LINE_TEXT_SIZE - used);
         while (text[used] != 0) ++used;
     }
 }
@@ -44,11 +49,10 @@ void write_line(char* text, const Move* line) {
 
 void UciSession::iteration_started(int depth) { uci_write("info depth %d", depth); }
 
-
 void UciSession::best_line_found(const SearchWorker& worker) {
     const BestLine& best = worker.best;
     char text[LINE_TEXT_SIZE];
-    write_line(text, best.line);
+    write_line(text, best.line, *this);
 
     int mate = mate_distance(best.value);
     const char* bound_word = best.bound == BOUND_LOWER   ? " lowerbound"
@@ -61,7 +65,7 @@ void UciSession::best_line_found(const SearchWorker& worker) {
 
 void UciSession::current_move(const SearchWorker& worker) {
     char text[8];
-    write_move(text, worker.root.current_move);
+    write_move(text, worker.root.current_move, *this);
     uci_write("info currmove %s currmovenumber %d", text, worker.root.current_index + 1);
 }
 
@@ -74,17 +78,18 @@ void UciSession::root_lines_found(const SearchWorker& worker) {
     char text[LINE_TEXT_SIZE];
     for (int i = 0; i < worker.root_line_count; ++i) {
         const RootLine& kept = worker.root_lines[i];
-        write_line(text, kept.line);
+        write_line(text, kept.line, *this);
         const int mate = mate_distance(kept.value);
         uci_write("info depth %d seldepth %d multipv %d score %s %d time %.0f nodes %" PRId64 " pv %s",
                   worker.root.iteration, worker.max_height, i + 1, mate != 0 ? "mate" : "cp",
-                  mate != 0 ? mate : kept.value, worker.elapsed * 1000.0, worker.nodes, text);
+                  mate != 0 ? mate : kept.value, worker.elapsed * 1000.0, worker.total_nodes, text);
     }
 }
 
 void UciSession::statistics(const SearchWorker& worker) { write_statistics(worker); }
 
-void report_bestmove(const SearchWorker& worker) {
+void report_bestmove(const UciSession& session) {
+    const SearchWorker& worker = session.worker;
     write_statistics(worker);
     const BestLine& best = worker.best;
     if (worker.root.list.size == 0) {
@@ -95,10 +100,10 @@ void report_bestmove(const SearchWorker& worker) {
         uci_write(mated ? "info depth 0 score mate 0" : "info depth 0 score cp 0");
     }
     char text[8];
-    write_move(text, best.move);
+    write_move(text, best.move, session);
     if (best.move != MOVE_NONE && best.line[0] == best.move && move_valid(best.line[1])) {
         char ponder[8];
-        write_move(ponder, best.line[1]);
+        write_move(ponder, best.line[1], session);
         uci_write("bestmove %s ponder %s", text, ponder);
     } else {
         uci_write("bestmove %s", text);

@@ -36,7 +36,7 @@ void on_isready(UciSession& s) {
 }
 
 void release_held_bestmove(UciSession& s) {
-    report_bestmove(s.worker);
+    report_bestmove(s);
     s.bestmove_held = false;
 }
 
@@ -53,7 +53,7 @@ void on_ponderhit(UciSession& s) {
 void on_position(UciSession& s, char* line) {
     if (busy(s)) return;
     engine_prepare(s);
-    uci_position(s.position, line);
+    uci_position(s.position, line, option_bool(s.options, "UCI_Chess960"));
 }
 
 void on_stop(UciSession& s) {

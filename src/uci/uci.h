@@ -71,6 +71,6 @@ void engine_init_once(UciSession& session);
 // later one gives the table the size a Hash change asked for (its entries
 // are then empty).
 void engine_prepare(UciSession& session);
-// The final statistics and the "bestmove" line of the worker's last search
-// ("bestmove 0000" when the position has no legal move).
-void report_bestmove(const SearchWorker& worker);
+// The final statistics and the "bestmove" line of the session worker's last
+// search ("bestmove 0000" when the position has no legal move).
+void report_bestmove(const UciSession& session);

@@ -60,6 +60,66 @@ TEST(Fen, CastlingNeedsKingAndRookAtHome) {
     for (const RightsCase& c : RIGHTS_CASES) EXPECT_EQ(board_of(c.fen).castling, c.castling) << c.fen;
 }
 
+// Read as Chess960 (X-FEN) or not; rights without their king on the back
+// rank and a rook on the cell or wing named are dropped.
+struct Rights960Case { const char* fen; bool chess960; int castling; };
+constexpr Rights960Case RIGHTS_960_CASES[] = {
+    {"1r2k1r1/8/8/8/8/8/8/1R2K1R1 w GBgb - 0 1", false, 15},  // Shredder letters in either reading
+    {"1r2k1r1/8/8/8/8/8/8/1R2K1R1 w KQkq - 0 1", true, 15},   // X-FEN: the outermost rooks
+    {"1r2k1r1/8/8/8/8/8/8/1R2K1R1 w KQkq - 0 1", false, 0},   // standard: no rook in a corner
+    {"1r2k1r1/8/8/8/8/8/8/1R2K3 w GBgb - 0 1", false, 2 | 4 | 8},
+    {"1r2k1r1/8/8/8/8/8/8/1R2K1B1 w GBgb - 0 1", false, 2 | 4 | 8},  // a bishop on g1
+    {"1r2k1r1/8/8/8/8/8/4K3/1R4R1 w GBgb - 0 1", false, 4 | 8},     // the king off its rank
+    {"1r2k1r1/8/8/8/8/8/8/1R2K1R1 w EBgb - 0 1", false, 2 | 4 | 8}, // the king's own file
+    {"rk5r/8/8/8/8/8/8/4K3 b ha - 0 1", false, 4 | 8},
+    {"rk5r/8/8/8/8/8/8/4K3 b kq - 0 1", true, 4 | 8},
+    {"rk5r/8/8/8/8/8/8/4K3 b kq - 0 1", false, 0},
+};
+
+TEST(Fen, Chess960CastlingNeedsKingAndRookInPlace) {
+    for (const Rights960Case& c : RIGHTS_960_CASES) {
+        test_tables_init();
+        Board board{};
+        board_from_fen(board, c.fen, c.chess960);
+        EXPECT_EQ(board.castling, c.castling) << c.fen << (c.chess960 ? " (X-FEN)" : "");
+    }
+}
+
+// Each position in one notation, written back in X-FEN and in Shredder-FEN;
+// both texts read back to the same board.
+struct NotationCase { const char* fen; const char* x_fen; const char* shredder; };
+const NotationCase NOTATION_CASES[] = {
+    {START_FEN, START_FEN, "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w HAha - 0 1"},
+    {"bqnb1rkr/pp3ppp/3ppn2/2p5/5P2/P2P4/NPP1P1PP/BQ1BNRKR w HFhf - 2 1",
+     "bqnb1rkr/pp3ppp/3ppn2/2p5/5P2/P2P4/NPP1P1PP/BQ1BNRKR w KQkq - 2 1",
+     "bqnb1rkr/pp3ppp/3ppn2/2p5/5P2/P2P4/NPP1P1PP/BQ1BNRKR w HFhf - 2 1"},
+    // An inner rook keeps its file letter in X-FEN; the outer one is K or Q.
+    {"rr2k2r/8/8/8/8/8/8/RR2K1RR w GBhb - 0 1", "rr2k2r/8/8/8/8/8/8/RR2K1RR w GBkb - 0 1",
+     "rr2k2r/8/8/8/8/8/8/RR2K1RR w GBhb - 0 1"},
+    {"rr2k2r/8/8/8/8/8/8/RR2K1RR w KQkq - 0 1", "rr2k2r/8/8/8/8/8/8/RR2K1RR w KQkq - 0 1",
+     "rr2k2r/8/8/8/8/8/8/RR2K1RR w HAha - 0 1"},
+    {"4k3/8/8/3pP3/8/8/8/R3K2R w Q d6 7 1", "4k3/8/8/3pP3/8/8/8/R3K2R w Q d6 7 1",
+     "4k3/8/8/3pP3/8/8/8/R3K2R w A d6 7 1"},
+    {"2r1kr2/8/8/8/8/8/8/2R1KR2 b fc - 0 1", "2r1kr2/8/8/8/8/8/8/2R1KR2 b kq - 0 1",
+     "2r1kr2/8/8/8/8/8/8/2R1KR2 b fc - 0 1"},
+};
+
+TEST(Fen, WritesAndReadsBackInEachNotation) {
+    test_tables_init();
+    for (const NotationCase& c : NOTATION_CASES) {
+        Board board{};
+        board_from_fen(board, c.fen, true);
+        EXPECT_EQ(board_to_fen(board, CASTLING_X_FEN), c.x_fen);
+        EXPECT_EQ(board_to_fen(board, CASTLING_SHREDDER), c.shredder);
+        for (const char* text : {c.x_fen, c.shredder}) {
+            Board again{};
+            board_from_fen(again, text, true);
+            std::string why;
+            EXPECT_TRUE(board_equal(again, board, &why)) << text << ": " << why;
+        }
+    }
+}
+
 struct EpCase { const char* fen; const char* ep; };
 constexpr EpCase EP_CASES[] = {
     {"rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1", nullptr},      // no black pawn beside

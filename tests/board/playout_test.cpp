@@ -15,7 +15,7 @@ namespace {
 
 std::vector<std::string> playout_fens() {
     std::vector<std::string> fens = {START_FEN};
-    for (const std::string& fen : perft_fens()) fens.push_back(fen);
+    for (const std::string& fen : perft_and_960_fens()) fens.push_back(fen);
     return fens;
 }
 

@@ -23,12 +23,15 @@ inline std::string board_audit(const Board& b) {
     for (int cell = 0; cell < 256; ++cell)
         if (!cell_on_board(cell) && b.squares[cell] != EDGE) return fail("edge cell %d holds %d", cell, b.squares[cell]);
     if (b.side_to_move != WHITE && b.side_to_move != BLACK) return fail("side to move %d (%d)", b.side_to_move, 0);
-    const int rights[4][3] = {{1, E1, H1}, {2, E1, A1}, {4, E8, H8}, {8, E8, A8}};
-    for (const auto& r : rights) {
-        if ((b.castling & r[0]) == 0) continue;
-        bool white = r[0] < 4;
-        if (b.squares[r[1]] != (white ? WHITE_KING : BLACK_KING) || b.squares[r[2]] != (white ? WHITE_ROOK : BLACK_ROOK))
-            return fail("castling right %d without its king and rook (rights %d)", r[0], b.castling);
+    for (int index = 0; index < 4; ++index) {
+        if ((b.castling & (1 << index)) == 0) continue;
+        const bool white = index < 2;
+        const CastleRoute& route = b.castle_routes[index];
+        if (b.squares[route.king_from] != (white ? WHITE_KING : BLACK_KING) ||
+            b.squares[route.rook_from] != (white ? WHITE_ROOK : BLACK_ROOK))
+            return fail("castling right %d without its king and rook (rights %d)", 1 << index, b.castling);
+        if (rank_of(route.king_from) != (white ? 1 : 8) || (route.king_to & 0xF0) != (route.king_from & 0xF0))
+            return fail("castling right %d off its back rank (rights %d)", 1 << index, b.castling);
     }
     if ((b.castling & ~15) != 0) return fail("castling rights %d (%d)", b.castling, 0);
     if (b.ep_square != 0) {

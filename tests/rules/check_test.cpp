@@ -123,11 +123,11 @@ TEST(GivesCheck, Cases) {
 }
 
 // Both answers agree with playing the move, for every pseudo-legal move of
-// the perft positions and of every position one ply from them. The quiet
+// the perft positions (Chess960 ones too) and of every position one ply from them. The quiet
 // checks may include illegal moves (a pinned man uncovering check) but never
 // a king stepping next to the other king, which only "checks" by being illegal.
 TEST(GivesCheck, AgreesWithPlayingEveryMove) {
-    for (const std::string& fen : perft_fens()) {
+    for (const std::string& fen : perft_and_960_fens()) {
         for_positions_around(fen.c_str(), 1, [&](Board& board) {
             const int side = board.side_to_move;
             const Cell enemy_king = board.piece_list[side ^ 1][0];

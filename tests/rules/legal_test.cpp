@@ -154,9 +154,10 @@ TEST(Legality, EnPassantUncoveringTheKingIsNoEvasion) {
 }
 
 // The legal list equals the pseudo-legal moves that survive being played,
-// over the perft positions and every position two plies from them.
+// over the perft positions, Chess960 ones too, and every position two plies
+// from them.
 TEST(Legality, AgreesWithPlayingEveryMove) {
-    for (const std::string& fen : perft_fens()) {
+    for (const std::string& fen : perft_and_960_fens()) {
         for_positions_around(fen.c_str(), 2, [&](Board& board) {
             MoveList list;
             gen_legal_moves(list, board);

@@ -101,7 +101,7 @@ TEST(MoveGeneration, PseudoLegalMembership) {
 // The staged generators together give exactly the moves of the full one:
 // captures with promotions plus en passant, and quiet moves plus castling.
 TEST(MoveGeneration, StagesPartitionTheFullList) {
-    for (const std::string& fen : perft_fens()) {
+    for (const std::string& fen : perft_and_960_fens()) {
         for_positions_around(fen.c_str(), 1, [&](Board& board) {
             MoveList full;
             gen_pseudo_moves(full, board);
@@ -115,7 +115,8 @@ TEST(MoveGeneration, StagesPartitionTheFullList) {
             ASSERT_EQ(moves_sorted(staged), moves_sorted(full)) << fen;
             for (int i = 0; i < staged.size; ++i) {
                 const Move move = staged.moves[i];
-                const bool capture = board.squares[move_to_cell(move)] != 0;
+                // A castling king's target may hold its own rook.
+                const bool capture = !move_is_castle(move) && board.squares[move_to_cell(move)] != 0;
                 const bool tactical = i < captures || move_is_en_passant(move);
                 ASSERT_EQ(tactical, capture || move_is_promotion(move) || move_is_en_passant(move)) << fen;
             }

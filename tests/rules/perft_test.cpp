@@ -37,9 +37,9 @@ struct PerftLine {
     std::vector<uint64_t> counts;  // counts[d - 1] is the count at depth d
 };
 
-std::vector<PerftLine> read_perft_data() {
+std::vector<PerftLine> read_perft_data(const char* file) {
     std::vector<PerftLine> out;
-    std::ifstream in(std::string(VELMORA_TEST_DATA) + "/perft.epd");
+    std::ifstream in(std::string(VELMORA_TEST_DATA) + "/" + file);
     std::string line;
     while (std::getline(in, line)) {
         std::stringstream fields(line);
@@ -60,18 +60,24 @@ std::vector<PerftLine> read_perft_data() {
 }
 
 const std::vector<PerftLine>& perft_data() {
-    static const std::vector<PerftLine> data = read_perft_data();
+    static const std::vector<PerftLine> data = read_perft_data("perft.epd");
     return data;
 }
 
-std::vector<int> perft_indices() {
+// Chess960 start arrays and positions from their games, castling fields in
+// Shredder-FEN.
+const std::vector<PerftLine>& perft960_data() {
+    static const std::vector<PerftLine> data = read_perft_data("perft960.epd");
+    return data;
+}
+
+std::vector<int> indices(const std::vector<PerftLine>& data) {
     std::vector<int> out;
-    for (int i = 0; i < static_cast<int>(perft_data().size()); ++i) out.push_back(i);
+    for (int i = 0; i < static_cast<int>(data.size()); ++i) out.push_back(i);
     return out;
 }
 
-void expect_counts(int index, uint64_t low, uint64_t high) {
-    const PerftLine& entry = perft_data()[index];
+void expect_counts(const PerftLine& entry, uint64_t low, uint64_t high) {
     Board board = board_of(entry.fen.c_str());
     for (size_t d = 0; d < entry.counts.size(); ++d) {
         const uint64_t expected = entry.counts[d];
@@ -82,20 +88,32 @@ void expect_counts(int index, uint64_t low, uint64_t high) {
 
 class Perft : public testing::TestWithParam<int> {};
 class PerftLong : public testing::TestWithParam<int> {};
+class Perft960 : public testing::TestWithParam<int> {};
+class Perft960Long : public testing::TestWithParam<int> {};
 
-TEST_P(Perft, MatchesAtSmallDepths) { expect_counts(GetParam(), 0, QUICK_LEAVES); }
+TEST_P(Perft, MatchesAtSmallDepths) { expect_counts(perft_data()[GetParam()], 0, QUICK_LEAVES); }
 
 TEST_P(PerftLong, MatchesAtEveryListedDepth) {
-    expect_counts(GetParam(), QUICK_LEAVES, SANITIZED ? SANITIZED_LEAVES : UINT64_MAX);
+    expect_counts(perft_data()[GetParam()], QUICK_LEAVES, SANITIZED ? SANITIZED_LEAVES : UINT64_MAX);
 }
 
-INSTANTIATE_TEST_SUITE_P(Epd, Perft, testing::ValuesIn(perft_indices()));
-INSTANTIATE_TEST_SUITE_P(Epd, PerftLong, testing::ValuesIn(perft_indices()));
+TEST_P(Perft960, MatchesAtSmallDepths) { expect_counts(perft960_data()[GetParam()], 0, QUICK_LEAVES); }
 
-TEST(PerftData, FileIsComplete) {
+TEST_P(Perft960Long, MatchesAtEveryListedDepth) {
+    expect_counts(perft960_data()[GetParam()], QUICK_LEAVES, SANITIZED ? SANITIZED_LEAVES : UINT64_MAX);
+}
+
+INSTANTIATE_TEST_SUITE_P(Epd, Perft, testing::ValuesIn(indices(perft_data())));
+INSTANTIATE_TEST_SUITE_P(Epd, PerftLong, testing::ValuesIn(indices(perft_data())));
+INSTANTIATE_TEST_SUITE_P(Epd, Perft960, testing::ValuesIn(indices(perft960_data())));
+INSTANTIATE_TEST_SUITE_P(Epd, Perft960Long, testing::ValuesIn(indices(perft960_data())));
+
+TEST(PerftData, FilesAreComplete) {
     ASSERT_EQ(perft_data().size(), 83u);
     EXPECT_EQ(perft_data()[0].fen, START_FEN);
     EXPECT_EQ(perft_data()[0].counts.size(), 6u);
+    ASSERT_EQ(perft960_data().size(), 60u);
+    for (const PerftLine& entry : perft960_data()) EXPECT_GE(entry.counts.size(), 5u) << entry.fen;
 }
 
 // A make/unmake walk two or three plies deep: every position reached is consistent
@@ -120,7 +138,9 @@ uint64_t checked_perft(Board& board, int depth, const std::string& fen) {
 }
 
 TEST(PerftWalk, MakeAndUnmakeLeaveNoTrace) {
-    for (const PerftLine& entry : perft_data()) {
+    std::vector<PerftLine> lines = perft_data();
+    lines.insert(lines.end(), perft960_data().begin(), perft960_data().end());
+    for (const PerftLine& entry : lines) {
         // Three plies where that stays small, else two.
         const int depth = entry.counts.size() >= 3 && entry.counts[2] <= 20000 ? 3 : 2;
         if (static_cast<int>(entry.counts.size()) < depth) continue;

@@ -64,7 +64,7 @@ std::vector<Move> drain(MovePicker& picker, std::vector<int>* ratios) {
 std::string full_width_order(const Board& board, int height, const char* hash_text) {
     CheckInfo checkers;
     check_info_build(checkers, board);
-    const Move hash = hash_text ? move_from_text(hash_text, board) : MOVE_NONE;
+    const Move hash = hash_text ? move_from_text(hash_text, board, true) : MOVE_NONE;
     MovePicker picker;
     picker_start(picker, board, checkers, height, hash);
     return joined(drain(picker));

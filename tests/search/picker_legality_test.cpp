@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <fstream>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -95,22 +96,24 @@ int64_t perft_by_picker(SearchWorker& worker, int depth, int height, PickerPerft
 }
 
 TEST(Picker, PerftThroughThePickerMatchesTheCounts) {
-    std::ifstream in(std::string(VELMORA_TEST_DATA) + "/perft.epd");
-    std::string line;
     int positions = 0;
-    while (std::getline(in, line)) {
-        const size_t d2 = line.find(";D2 ");
-        if (d2 == std::string::npos) continue;
-        const int64_t expected = std::stoll(line.substr(d2 + 4));
-        SearchWorker& worker = test_worker();
-        worker.board = board_of(line.substr(0, line.find(';')).c_str());
-        ordering_clear(worker.ordering);
-        PickerPerft state{};
-        EXPECT_EQ(perft_by_picker(worker, 2, 0, state), expected) << line;
-        EXPECT_TRUE(state.sets_equal) << line;
-        ++positions;
+    for (const char* file : {"perft.epd", "perft960.epd"}) {
+        std::ifstream in(std::string(VELMORA_TEST_DATA) + "/" + file);
+        std::string line;
+        while (std::getline(in, line)) {
+            const size_t d2 = line.find(";D2 ");
+            if (d2 == std::string::npos) continue;
+            const int64_t expected = std::stoll(line.substr(d2 + 4));
+            SearchWorker& worker = test_worker();
+            worker.board = board_of(line.substr(0, line.find(';')).c_str());
+            ordering_clear(worker.ordering);
+            PickerPerft state{};
+            EXPECT_EQ(perft_by_picker(worker, 2, 0, state), expected) << line;
+            EXPECT_TRUE(state.sets_equal) << line;
+            ++positions;
+        }
     }
-    EXPECT_GE(positions, 10);
+    EXPECT_GE(positions, 140);
     // Deeper on the position richest in castling, promotions and en passant.
     SearchWorker& worker = test_worker();
     worker.board = board_of("r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1");

@@ -80,13 +80,21 @@ TEST(Picker, HashMoveIsHandedOutOnlyWhenLegalHere) {
         {"4k3/8/8/r2pP2K/8/8/8/8 w - d6 0 1", "e5d6", false},  // en passant opening the rank
         {"4k3/1P6/8/8/8/8/8/4K3 w - - 0 1", "b7b8n", true},
         {"1n2k3/1P6/8/8/8/8/8/4K3 w - - 0 1", "b7b8q", false}, // promotion onto an occupied cell
+        // Chess960, castling as the king taking its rook: the king's target
+        // may hold the rook, or be the king's own cell.
+        {"4k3/8/8/8/8/8/8/5KR1 w G - 0 1", "f1g1", true},
+        {"4k3/8/8/8/8/8/8/5KR1 w - - 0 1", "f1g1", false},    // no right: onto its own rook
+        {"1r4kr/8/8/8/8/8/8/1R4KR w HB - 0 1", "g1h1", true},
+        {"1r4kr/8/8/8/8/8/8/1R4KR w HB - 0 1", "g1b1", true},
+        {"1r4kr/8/8/8/8/8/8/1RN3KR w HB - 0 1", "g1b1", false}, // a knight on the rook's path
+        {"4k3/8/8/8/8/8/8/qR1K4 w B - 0 1", "d1b1", false},    // the rook shields the king's target
     };
     for (const HashCase& c : cases) {
         Board board = board_of(c.fen);
         ordering_clear(test_ordering());
         const std::string plain = full_width_order(board, 1, nullptr);
         const std::string with_hash = full_width_order(board, 1, c.hash);
-        const Move hash = move_from_text(c.hash, board);
+        const Move hash = move_from_text(c.hash, board, true);
         CheckInfo checkers;
         check_info_build(checkers, board);
         MovePicker picker;
@@ -96,8 +104,11 @@ TEST(Picker, HashMoveIsHandedOutOnlyWhenLegalHere) {
             EXPECT_EQ(with_hash, plain) << c.fen << " " << c.hash;
             EXPECT_EQ(plain.find(c.hash), std::string::npos) << c.fen << " " << c.hash;
         } else {
-            // Handed out first and not again later.
-            EXPECT_EQ(with_hash.rfind(c.hash), 0u) << c.fen << " " << c.hash;
+            // Handed out first and not again later; the order is written in
+            // the engine's own form, castling as the king's move to its target.
+            char text[8];
+            move_to_text(hash, text, sizeof text);
+            EXPECT_EQ(with_hash.rfind(text), 0u) << c.fen << " " << c.hash;
         }
     }
 }

@@ -1,5 +1,6 @@
 #include "support/board_check.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "board/cells.h"
@@ -171,6 +172,15 @@ bool board_equal(const Board& a, const Board& b, std::string* why) {
     SAME(key);
     SAME(pawn_key);
     SAME(material_key);
+    for (int i = 0; i < 4; ++i) {
+        const CastleRoute& ra = a.castle_routes[i];
+        const CastleRoute& rb = b.castle_routes[i];
+        if (ra.king_from != rb.king_from || ra.king_to != rb.king_to || ra.rook_from != rb.rook_from ||
+            ra.rook_to != rb.rook_to || ra.beyond != rb.beyond || !std::equal(ra.empty, ra.empty + 8, rb.empty) ||
+            !std::equal(ra.crossed, ra.crossed + 8, rb.crossed))
+            return fail(why, "castle_routes[" + std::to_string(i) + "]");
+    }
+    SAME_ARRAY(castle_mask);
     for (int i = 0; i < a.history_size && i < KEY_HISTORY_SIZE; ++i)
         if (a.key_history[i] != b.key_history[i]) return fail(why, "key_history[" + std::to_string(i) + "]");
     return true;

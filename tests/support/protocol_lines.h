@@ -17,6 +17,7 @@ inline const std::vector<std::string> UCI_REPLY = {
     "option name Move Overhead type spin default 0 min 0 max 5000",
     "option name Clear Hash type button",
     "option name Threads type spin default 1 min 1 max 256",
+    "option name UCI_Chess960 type check default false",
     "uciok",
 };
 

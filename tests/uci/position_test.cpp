@@ -210,3 +210,64 @@ TEST(PositionPipes, BadFenEndsTheProcess) {
 }
 
 }  // namespace
+
+namespace {
+
+// "position" lines read as with UCI_Chess960: KQkq as X-FEN and castling
+// as the king taking its rook; the engine's own form (the king's move to its
+// target) is read too.
+struct Chess960Case { const char* line; bool chess960; const char* fen; std::vector<const char*> moves; };
+const Chess960Case CHESS960_CASES[] = {
+    {"position fen 1r4kr/8/8/8/8/8/8/1R4KR w HBhb - 0 1 moves g1b1 g8h8", true,
+     "1r4kr/8/8/8/8/8/8/1R4KR w HBhb - 0 1", {"g1b1", "g8h8"}},
+    {"position fen 1r4kr/8/8/8/8/8/8/1R4KR w KQkq - 0 1 moves g1b1 g8h8", true,  // X-FEN
+     "1r4kr/8/8/8/8/8/8/1R4KR w HBhb - 0 1", {"g1b1", "g8h8"}},
+    {"position fen 4k3/8/8/8/8/8/8/5KR1 w G - 0 1 moves f1g1", true, "4k3/8/8/8/8/8/8/5KR1 w G - 0 1", {"f1g1"}},
+    {"position fen " KIWIPETE " moves e1h1 e8a8", true, KIWIPETE, {"e1h1", "e8a8"}},
+    {"position fen " KIWIPETE " moves e1g1 e8c8", true, KIWIPETE, {"e1h1", "e8a8"}},
+    // Without the option the king taking its rook is no move: the list ends.
+    {"position fen " KIWIPETE " moves e1h1 e8a8", false, KIWIPETE, {}},
+    // Nor is KQkq X-FEN: no rook in the corner, no right.
+    {"position fen 1r4kr/8/8/8/8/8/8/1R4KR w KQkq - 0 1 moves g1b1", false,
+     "1r4kr/8/8/8/8/8/8/1R4KR w - - 0 1", {}},
+};
+
+TEST(Position, Chess960CastlingText) {
+    for (const Chess960Case& c : CHESS960_CASES) {
+        test_tables_init();
+        std::string line = c.line;
+        std::vector<char> buffer(line.begin(), line.end());
+        buffer.push_back('\0');
+        static Board board;
+        uci_position(board, buffer.data(), c.chess960);
+        Board expected = board_of(c.fen);
+        for (const char* text : c.moves) {
+            UndoRecord undo;
+            const Move move = move_from_text(text, expected, true);
+            move_make(expected, move, undo);
+        }
+        expect_same(board, expected, line);
+    }
+}
+
+// Over pipes with UCI_Chess960 set: castling read in the king-takes-rook
+// form, and a best move that castles written in it. In the first position
+// castling is white's only move; after the castle in the second, black's
+// king is boxed in by the queen and the pawn move is the one reply.
+TEST(PositionPipes, Chess960CastlingInKingTakesRookForm) {
+    const PipeCase CASES[] = {
+        {"position fen k4r2/8/8/8/8/7p/7P/6KR w H - 0 1", "bestmove g1h1"},
+        {"position fen k7/2Q5/7p/8/8/8/P7/R2K4 w A - 0 1 moves d1a1", "bestmove h6h5"},
+        {"position fen k7/2Q5/7p/8/8/8/P7/R2K4 w KQ - 0 1 moves d1a1", "bestmove h6h5"},  // X-FEN
+    };
+    for (const PipeCase& c : CASES) {
+        const EngineRun run = engine_run("setoption name UCI_Chess960 value true\n" + std::string(c.position) +
+                                         "\ngo depth 2\nisready\nquit\n");
+        EXPECT_EQ(run.status, 0) << c.position << run.err;
+        ASSERT_GE(run.out.size(), 2u) << c.position;
+        EXPECT_EQ(run.out[run.out.size() - 2].substr(0, std::string(c.bestmove).size()), c.bestmove) << c.position;
+        EXPECT_EQ(run.out.back(), "readyok");
+    }
+}
+
+}  // namespace
