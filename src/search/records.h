@@ -17,6 +17,7 @@ struct SearchLimits {
     bool time_capped;
     double time_budget;  // seconds: the normal target for this move
     double time_ceiling; // seconds: the search stops wherever it is
+    bool frontier_pruning; // the "Frontier Pruning" option, read at "go"
 };
 
 struct SearchState {

@@ -125,6 +125,8 @@ void parse_go(const char* line) {
     go_read(line, request);
     search_reset();
     go_limits(request, global_board.side_to_move, option_bool("Ponder"), search_limits);
+    // Read once here; the nodes test the copied flag.
+    search_limits.frontier_pruning = option_bool("Frontier Pruning");
 
     uci_state.searching = true;
     uci_state.hold_bestmove = request.infinite || request.ponder;

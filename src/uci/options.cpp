@@ -12,6 +12,8 @@ EngineOption option_table[] = {
     {"Ponder", true, "false", "check", "", nullptr},
     // Listed and settable; nothing in the engine reads it.
     {"SingleReply Extension", true, "true", "check", "", nullptr},
+    // Off: the search as designed. On: the frontier rules in search/frontier.h.
+    {"Frontier Pruning", true, "false", "check", "", nullptr},
     {nullptr, false, nullptr, nullptr, nullptr, nullptr},
 };
 

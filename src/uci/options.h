@@ -11,7 +11,7 @@ struct EngineOption {
     char* value;        // private copy, replaced by string_replace
 };
 
-// Hash, Ponder, SingleReply Extension, ended by a row whose name is null.
+// Hash, Ponder, SingleReply Extension, Frontier Pruning, ended by a row whose name is null.
 extern EngineOption option_table[];
 
 // Gives every option a copy of its default; once at start-up.

@@ -66,10 +66,11 @@ TEST(Capacity, OverlongOptionValueIsCutToOneLine) {
     EngineRun run = engine_run("setoption name Ponder value " + value + "\nuci\nisready\n");
     ASSERT_EQ(run.status, 0);
     ASSERT_GE(run.out.size(), 8u);
-    const std::string& cut = run.out[run.out.size() - 4];
+    const std::string& cut = run.out[run.out.size() - 5];
     EXPECT_EQ(cut.rfind("option name Ponder type check default xxxx", 0), 0u);
     EXPECT_LT(cut.size(), 4352u);
-    EXPECT_EQ(run.out[run.out.size() - 3], "option name SingleReply Extension type check default true");
+    EXPECT_EQ(run.out[run.out.size() - 4], "option name SingleReply Extension type check default true");
+    EXPECT_EQ(run.out[run.out.size() - 3], "option name Frontier Pruning type check default false");
     EXPECT_EQ(run.out[run.out.size() - 2], "uciok");
     EXPECT_EQ(run.out.back(), "readyok");
 }

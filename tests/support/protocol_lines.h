@@ -13,5 +13,6 @@ inline const std::vector<std::string> UCI_REPLY = {
     "option name Hash type spin default 100 min 1 max 1024",
     "option name Ponder type check default false",
     "option name SingleReply Extension type check default true",
+    "option name Frontier Pruning type check default false",
     "uciok",
 };

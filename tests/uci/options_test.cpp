@@ -24,6 +24,7 @@ TEST_F(Options, DefaultsAreLoadedAsPrivateCopies) {
     EXPECT_STREQ(option_get("Hash"), "100");
     EXPECT_STREQ(option_get("Ponder"), "false");
     EXPECT_STREQ(option_get("SingleReply Extension"), "true");
+    EXPECT_STREQ(option_get("Frontier Pruning"), "false");
     EXPECT_NE(option_get("Hash"), option_find("Hash")->default_value);
 }
 
@@ -86,6 +87,7 @@ TEST_F(Options, SetoptionParsesNameAndValue) {
         {"setoption name hash value 32", "Hash", "32"},
         {"setoption name Hash value 2048", "Hash", "2048"},
         {"setoption name SingleReply Extension value false", "SingleReply Extension", "false"},
+        {"setoption name Frontier Pruning value true", "Frontier Pruning", "true"},
         {"setoption name Ponder value two words", "Ponder", "two words"},
         {"setoption name Hash value ", "Hash", ""},
         {"setoption  name Hash value 7", "Hash", "7"},
