@@ -3,6 +3,7 @@
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "board/board.h"
 #include "board/fen.h"
@@ -83,15 +84,21 @@ void write_score(char* text, int size) {
 
 int bench_main(int argc, char** argv) {
     int depth = BENCH_DEPTH;
-    if (argc > 2 && !string_to_int(argv[2], 1, ITERATION_LIMIT, depth)) {
-        fprintf(stderr, "bench: bad depth \"%s\" (1 to %d)\n", argv[2], ITERATION_LIMIT);
-        return 1;
+    int next = 2;
+    if (argc > next && strcmp(argv[next], BENCH_PRUNING_WORD) != 0) {
+        if (!string_to_int(argv[next], 1, ITERATION_LIMIT, depth)) {
+            fprintf(stderr, "bench: bad depth \"%s\" (1 to %d)\n", argv[next], ITERATION_LIMIT);
+            return 1;
+        }
+        ++next;
     }
+    const bool pruning = argc > next && strcmp(argv[next], BENCH_PRUNING_WORD) == 0;
 
     // The same table size on every machine, whatever a default may become.
     char hash_text[16];
     snprintf(hash_text, sizeof hash_text, "%d", BENCH_HASH_MEGABYTES);
     string_replace(&option_find("Hash")->value, hash_text);
+    string_replace(&option_find("Frontier Pruning")->value, pruning ? "true" : "false");
     tt_init();
     uci_state = {};
     search_reset();

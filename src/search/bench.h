@@ -12,5 +12,9 @@ constexpr int BENCH_HASH_MEGABYTES = 16;
 extern const char* const BENCH_POSITIONS[];
 extern const int BENCH_POSITION_COUNT;
 
-// "velmora bench [DEPTH]": one line per position, then "N nodes M nps".
+// The word after the depth that runs the bench with "Frontier Pruning" on.
+constexpr const char* BENCH_PRUNING_WORD = "pruning";
+
+// "velmora bench [DEPTH] [pruning]": one line per position, then
+// "N nodes M nps".
 int bench_main(int argc, char** argv);

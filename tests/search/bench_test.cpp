@@ -163,6 +163,24 @@ TEST(Bench, EachPositionSearchesAsAfterUcinewgameWithSixteenMegabytes) {
     }
 }
 
+// The signatures of the search as designed and with "Frontier Pruning" on.
+// A change meant to leave either search alone leaves its number; a change
+// of behaviour updates it and says why.
+TEST(Bench, SignaturesArePinned) {
+    struct SignatureCase { std::vector<std::string> args; const char* nodes; };
+    const SignatureCase CASES[] = {
+        {{"bench"}, "21130978"},
+        {{"bench", "pruning"}, "4809710"},
+        {{"bench", std::to_string(BENCH_DEPTH), "pruning"}, "4809710"},
+    };
+    for (const SignatureCase& c : CASES) {
+        EngineRun run = engine_run("", c.args);
+        ASSERT_EQ(run.status, 0) << run.err;
+        ASSERT_FALSE(run.out.empty());
+        EXPECT_EQ(signature_nodes(run.out.back()), c.nodes) << run.out.back();
+    }
+}
+
 TEST(Bench, BadDepthIsRefused) {
     struct DepthCase { const char* depth; };
     constexpr DepthCase CASES[] = {{"0"}, {"64"}, {"-3"}, {"five"}, {"7x"}, {""}};
