@@ -12,6 +12,12 @@
 #   make windows      cross-build build/windows/velmora.exe with mingw-w64
 #   make test-windows run the Windows suite under wine (make test runs it when
 #                     mingw-w64 and wine are installed)
+#   make install      build the release engine and install it and its manual
+#                     page under PREFIX (/usr/local); DESTDIR is honoured
+#   make uninstall    remove what make install installed (same PREFIX, DESTDIR)
+#   make deb          build the Debian package build/deb/velmora_VERSION_ARCH.deb
+#   make test-install install into a temporary folder, lint the manual page and
+#                     check the Debian package (make test runs it)
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE ?= cmake
 RELEASE_DIR := build/release
@@ -22,6 +28,10 @@ PGO_DIR := build/pgo
 ARCH ?=
 RELEASE_CONFIG := -DCMAKE_BUILD_TYPE=Release -DVELMORA_ARCH=$(ARCH)
 FUZZ_DIR := build/fuzz
+PREFIX ?= /usr/local
+BINDIR ?= $(PREFIX)/bin
+MAN6DIR ?= $(PREFIX)/share/man/man6
+DEB_DIR := build/deb
 FUZZ_SECONDS ?= 20
 # The toolchain is given only to the first configure; cmake keeps it.
 WINDOWS_TOOLCHAIN := $(if $(wildcard $(WINDOWS_DIR)/CMakeCache.txt),,-DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake)
@@ -29,6 +39,7 @@ WINDOWS_TOOLCHAIN := $(if $(wildcard $(WINDOWS_DIR)/CMakeCache.txt),,-DCMAKE_TOO
 .PHONY: all build run test test-release test-sanitize bench pgo clean
 .PHONY: windows test-windows test-windows-if-present
 .PHONY: fuzz fuzz-if-present
+.PHONY: install uninstall deb test-install
 
 all: build
 ifdef EXE
@@ -59,7 +70,7 @@ ifdef EXE
 endif
 	@echo "pgo: $(PGO_DIR)/velmora"
 
-test: test-release test-sanitize test-windows-if-present fuzz-if-present
+test: test-release test-sanitize test-install test-windows-if-present fuzz-if-present
 
 test-release:
 	$(CMAKE) -S . -B $(RELEASE_DIR) $(RELEASE_CONFIG) >/dev/null
@@ -70,6 +81,29 @@ test-sanitize:
 	$(CMAKE) -S . -B $(SANITIZE_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMORA_SANITIZE=ON >/dev/null
 	$(CMAKE) --build $(SANITIZE_DIR) -j $(JOBS)
 	cd $(SANITIZE_DIR) && ctest --output-on-failure -j $(JOBS)
+
+install: build
+	install -d $(DESTDIR)$(BINDIR) $(DESTDIR)$(MAN6DIR)
+	install -m 0755 $(RELEASE_DIR)/velmora $(DESTDIR)$(BINDIR)/velmora
+	install -m 0644 doc/velmora.6 $(DESTDIR)$(MAN6DIR)/velmora.6
+
+# Below a DESTDIR the folders are the staging tree's own, so those left empty
+# go too; on the live system (no DESTDIR) bin and man6 stay.
+uninstall:
+	rm -f $(DESTDIR)$(BINDIR)/velmora $(DESTDIR)$(MAN6DIR)/velmora.6
+ifneq ($(DESTDIR),)
+	@for dir in $(BINDIR) $(MAN6DIR); do \
+		if [ -d "$(DESTDIR)$$dir" ]; then \
+			(cd "$(DESTDIR)" && rmdir -p --ignore-fail-on-non-empty "$${dir#/}"); \
+		fi; \
+	done
+endif
+
+deb: build
+	tools/make-deb $(RELEASE_DIR)/velmora $(DEB_DIR)
+
+test-install:
+	tests/install/run
 
 windows:
 	@tools/windows/setup mingw

@@ -10,13 +10,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "board/board.h"
-#include "board/fen.h"
-#include "search/records.h"
-#include "search/tt.h"
 #include "shell/shell.h"
-#include "shell/startup.h"
-#include "uci/options.h"
+#include "search/startup.h"
 #include "uci/uci.h"
 
 char fuzz_fatal_message[1024];
@@ -27,6 +22,7 @@ std::jmp_buf fatal_return;
 bool guarded = false;
 int input_writer = -1;
 int output_file = -1;
+UciSession* session = nullptr;
 
 [[noreturn]] void on_fatal(const char* message) {
     snprintf(fuzz_fatal_message, sizeof fuzz_fatal_message, "%s", message);
@@ -60,8 +56,8 @@ void redirect_output() {
 
 void set_small_hash(void*) {
     char line[] = "setoption name Hash value 1";
-    uci_handle_line(line);
-    engine_init_once();
+    uci_handle_line(*session, line);
+    engine_init_once(*session);
 }
 
 }  // namespace
@@ -70,15 +66,14 @@ void fuzz_engine_start() {
     redirect_input();
     redirect_output();
     exit_fatal_set_hook(on_fatal);
-    options_load_defaults();
-    static_tables_init();
-    tt_init();
-    uci_state = {};
-    search_reset();
-    board_from_fen(global_board, START_FEN);
+    engine_tables_init();
+    session = new UciSession();
+    uci_session_init(*session);
     if (!fuzz_guarded(set_small_hash, nullptr)) fuzz_fail("start-up", fuzz_fatal_message);
     fuzz_take_output();
 }
+
+UciSession& fuzz_session() { return *session; }
 
 bool fuzz_guarded(void (*fn)(void*), void* arg) {
     guarded = true;

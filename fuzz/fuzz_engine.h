@@ -6,9 +6,14 @@
 #include <cstddef>
 #include <string>
 
-// The start-up sequence of the engine (tables, options, start position) and
-// the one-time initialisation with a 1 MB table; call once per process.
+class UciSession;
+
+// The start-up sequence of the engine (tables, a session with its options
+// and the start position) and the one-time initialisation with a 1 MB
+// table; call once per process.
 void fuzz_engine_start();
+// The session the harness drives.
+UciSession& fuzz_session();
 
 // Runs fn(arg) and returns true, or false when it reached exit_fatal. The
 // function and everything it calls must hold only trivially destructible

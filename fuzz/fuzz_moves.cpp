@@ -11,6 +11,8 @@
 #include "fuzz_engine.h"
 #include "reliability/board_check.h"
 #include "rules/legal.h"
+#include "uci/position.h"
+#include "uci/uci.h"
 
 namespace {
 
@@ -28,7 +30,7 @@ constexpr size_t BASE_COUNT = sizeof BASE_FENS / sizeof BASE_FENS[0];
 
 char line[8192];
 
-void set_position(void*) { uci_position(line); }
+void set_position(void*) { uci_position(fuzz_session().position, line); }
 
 }  // namespace
 
@@ -45,15 +47,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string input(line);
 
     if (!fuzz_guarded(set_position, nullptr)) fuzz_fail("fatal on a valid FEN", fuzz_fatal_message + input);
-    std::string fault = board_audit(global_board);
+    Board& board = fuzz_session().position;
+    std::string fault = board_audit(board);
     if (!fault.empty()) fuzz_fail("board after the move list", fault + "\n" + input);
 
     MoveList list;
-    gen_legal_moves(list, global_board);
+    gen_legal_moves(list, board);
     for (int i = 0; i < list.size; ++i) {
         char text[8];
         if (!move_to_text(list.moves[i], text, sizeof text)) fuzz_fail("move_to_text refused", input);
-        if (move_from_text(text, global_board) != list.moves[i])
+        if (move_from_text(text, board) != list.moves[i])
             fuzz_fail("legal move does not read back from its text", std::string(text) + "\n" + input);
     }
     return 0;

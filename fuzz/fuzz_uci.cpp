@@ -4,11 +4,11 @@
 // how "stop", "ponderhit", "isready" and the rest arrive mid-search. Every
 // "go " is capped at depth 1 to 3 to keep runs short; its other words stay.
 //
-// Checked after every line: only the documented fatal messages end a
-// command, the global board passes the audit and no search changes it,
-// replies are whole lines of sane length, "isready" answers "readyok",
-// silent commands stay silent, and every best move is legal with a legal
-// ponder move after it.
+// Checked after every line: only a bad FEN, an illegal position or a "go"
+// keyword without its argument ends a command, the session's position
+// passes the audit and no search changes it, replies are whole lines of
+// sane length, "isready" answers "readyok", silent commands stay silent,
+// and every best move is legal with a legal ponder move after it.
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -20,7 +20,6 @@
 #include "fuzz_engine.h"
 #include "reliability/board_check.h"
 #include "rules/legal.h"
-#include "search/records.h"
 #include "shell/shell.h"
 #include "uci/uci.h"
 
@@ -31,8 +30,8 @@ char line[8192];
 // Commands a search keeps for after its end would run uncapped searches here;
 // the pipe tests cover them, so the harness drops them.
 void handle_line(void*) {
-    uci_handle_line(line);
-    uci_state.kept_lines.clear();
+    uci_handle_line(fuzz_session(), line);
+    fuzz_session().kept_lines.clear();
 }
 
 bool fatal_is_expected(const char* message) {
@@ -96,7 +95,7 @@ bool is_legal_text(const std::string& text, Board& board, Move& found) {
 
 void check_bestmove(const std::string& reply, const std::string& context) {
     std::vector<std::string> words = split_words(reply);
-    Board board = global_board;
+    Board board = fuzz_session().position;
     MoveList list;
     gen_legal_moves(list, board);
     if (list.size == 0) {
@@ -131,14 +130,15 @@ std::vector<std::string> check_output(const std::string& context) {
 }
 
 void reset_engine() {
-    uci_state.searching = false;
-    uci_state.hold_bestmove = false;
-    uci_state.bestmove_held = false;
-    uci_state.kept_lines.clear();
-    search_reset();
-    board_from_fen(global_board, START_FEN);
+    UciSession& session = fuzz_session();
+    session.searching = false;
+    session.hold_bestmove = false;
+    session.bestmove_held = false;
+    session.kept_lines.clear();
+    worker_reset(session.worker);
+    board_from_fen(session.position, START_FEN);
     strcpy(line, "ucinewgame");
-    uci_handle_line(line);
+    uci_handle_line(session, line);
     fuzz_drain_input();
     fuzz_take_output();
 }
@@ -177,8 +177,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             queued.clear();
         }
         snprintf(line, sizeof line, "%s", text.c_str());
-        bool idle = !uci_state.bestmove_held;
-        Board before = global_board;
+        UciSession& session = fuzz_session();
+        bool idle = !session.bestmove_held;
+        Board before = session.position;
         bool completed = fuzz_guarded(handle_line, nullptr);
         fuzz_drain_input();
         std::vector<std::string> replies = check_output(text);
@@ -187,14 +188,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             reset_engine();
             continue;
         }
-        if (uci_state.searching) fuzz_fail("search flag left set", text);
-        std::string fault = board_audit(global_board);
-        if (!fault.empty()) fuzz_fail("global board", fault + "\n" + text);
-        if (is_go && !board_equal(before, global_board)) fuzz_fail("search changed the global board", text);
+        if (session.searching) fuzz_fail("search flag left set", text);
+        std::string fault = board_audit(session.position);
+        if (!fault.empty()) fuzz_fail("session position", fault + "\n" + text);
+        if (is_go && !board_equal(before, session.position)) fuzz_fail("search changed the session position", text);
         if (text == "isready" && (replies.size() != 1 || replies[0] != "readyok")) fuzz_fail("isready reply", text);
         bool reporting = is_go || (!idle && (text == "stop" || text == "ponderhit")) || text == "isready" || text == "uci";
         if (!reporting && !replies.empty()) fuzz_fail("reply to a silent command", replies[0] + "\n" + text);
-        if (is_go && !uci_state.bestmove_held && (replies.empty() || replies.back().compare(0, 9, "bestmove ") != 0))
+        if (is_go && !session.bestmove_held && (replies.empty() || replies.back().compare(0, 9, "bestmove ") != 0))
             fuzz_fail("search ended without a best move", text);
     }
     return 0;

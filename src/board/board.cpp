@@ -1,6 +1,8 @@
 #include "board/board.h"
 
-Board global_board;
+#include "board/keys.h"
+
+void board_tables_init() { castle_keys_init(); }
 
 void board_wipe(Board& board) {
     for (int& cell : board.squares) cell = EDGE;

@@ -13,6 +13,13 @@ constexpr int HISTORY_KEEP = 1024;
 // room above for the deepest search path.
 constexpr int HISTORY_TRIM_AT = 3072;
 
+// The castling rights, one bit each in Board::castling.
+constexpr int CASTLE_WHITE_SHORT = 1;
+constexpr int CASTLE_WHITE_LONG = 2;
+constexpr int CASTLE_BLACK_SHORT = 4;
+constexpr int CASTLE_BLACK_LONG = 8;
+constexpr int CASTLE_ALL = 15;
+
 struct Board {
     int squares[256];
     int list_index[256];
@@ -36,12 +43,13 @@ struct Board {
     uint64_t key_history[KEY_HISTORY_SIZE];
 };
 
-// The position of the last "position" command; the search works on a copy.
-extern Board global_board;
-
 // Keeps only the newest HISTORY_KEEP keys once history_size passes
 // HISTORY_TRIM_AT.
 void board_history_trim(Board& board);
+
+// Builds the board's tables that are not constant expressions (the castling
+// keys); once at start-up, before any position is set up.
+void board_tables_init();
 
 // Every cell EDGE, the 64 playing cells empty, no side, rights, ep or clock.
 void board_wipe(Board& board);

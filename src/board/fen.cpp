@@ -39,14 +39,8 @@ int checker_count(const Board& board) {
     const int pawn = PAWN_CODE[side ^ 1];
     const Cell behind = king - pawn_step(side ^ 1);
     int count = (board.squares[behind + 1] == pawn) + (board.squares[behind - 1] == pawn);
-    for (const int* list = board.piece_list[side ^ 1] + 1; *list; ++list) {
-        const int delta = king - *list;
-        if ((delta_attack_mask[delta] & board.squares[*list]) == 0) continue;
-        const int step = delta_attack_step[delta];
-        Cell x = *list + step;
-        while (x != king && board.squares[x] == 0) x += step;
-        count += x == king;
-    }
+    for (const int* list = board.piece_list[side ^ 1] + 1; *list; ++list)
+        count += attacks_from(board.squares, board.squares[*list], *list, king);
     return count;
 }
 
@@ -88,10 +82,10 @@ void board_from_fen(Board& board, const char* text) {
     if (text[i] == '-') {
         ++i;
     } else {
-        if (text[i] == 'K') { grant_right(board, 1, E1, WHITE_KING, H1, WHITE_ROOK); ++i; }
-        if (text[i] == 'Q') { grant_right(board, 2, E1, WHITE_KING, A1, WHITE_ROOK); ++i; }
-        if (text[i] == 'k') { grant_right(board, 4, E8, BLACK_KING, H8, BLACK_ROOK); ++i; }
-        if (text[i] == 'q') { grant_right(board, 8, E8, BLACK_KING, A8, BLACK_ROOK); ++i; }
+        if (text[i] == 'K') { grant_right(board, CASTLE_WHITE_SHORT, E1, WHITE_KING, H1, WHITE_ROOK); ++i; }
+        if (text[i] == 'Q') { grant_right(board, CASTLE_WHITE_LONG, E1, WHITE_KING, A1, WHITE_ROOK); ++i; }
+        if (text[i] == 'k') { grant_right(board, CASTLE_BLACK_SHORT, E8, BLACK_KING, H8, BLACK_ROOK); ++i; }
+        if (text[i] == 'q') { grant_right(board, CASTLE_BLACK_LONG, E8, BLACK_KING, A8, BLACK_ROOK); ++i; }
     }
     if (text[i] != ' ') bad_fen(i);
     ++i;
@@ -225,9 +219,9 @@ bool position_move_legal(Board& board, Move move) {
     return false;
 }
 
-// Plays the move texts of a "moves" list; the first text that is not a legal
-// move ends the list and the rest of the line is ignored.
-void play_move_list(Board& board, const char* text) {
+}  // namespace
+
+void board_play_moves(Board& board, const char* text) {
     for (;;) {
         while (is_blank(*text)) ++text;
         int length = 0;
@@ -243,18 +237,4 @@ void play_move_list(Board& board, const char* text) {
         move_make(board, move, undo);
         board_history_trim(board);
     }
-}
-
-}  // namespace
-
-void uci_position(char* line) {
-    char* fen = std::strstr(line, "fen ");
-    char* moves = std::strstr(line, "moves ");
-    if (fen != nullptr) {
-        if (moves != nullptr && moves > line) moves[-1] = '\0';
-        board_from_fen(global_board, fen + 4);
-    } else {
-        board_from_fen(global_board, START_FEN);
-    }
-    if (moves != nullptr) play_move_list(global_board, moves + 6);
 }

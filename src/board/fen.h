@@ -1,4 +1,4 @@
-// FEN reading, position set-up and the "position" command.
+// FEN reading, position set-up and move lists.
 #pragma once
 
 #include "board/board.h"
@@ -11,5 +11,6 @@ void board_from_fen(Board& board, const char* text);
 void board_init_list(Board& board);
 // True when the side not to move is not in check.
 bool board_legal(const Board& board);
-// Handles a "position ..." line on the global board.
-void uci_position(char* line);
+// Plays the move texts of a blank-separated list; the first text that is not
+// a legal move ends the list and the rest is ignored.
+void board_play_moves(Board& board, const char* text);

@@ -31,7 +31,7 @@ uint64_t key_compute(const Board& board) {
     }
     key ^= castle_key(board.castling);
     if (board.ep_square != 0) key ^= ep_key(board.ep_square);
-    if (board.side_to_move == BLACK) key ^= SIDE_KEY;
+    if (board.side_to_move == BLACK) key ^= side_key();
     return key;
 }
 

@@ -12,8 +12,8 @@ constexpr int SIDE_KEY_INDEX = 780;
 extern const uint64_t random_keys[RANDOM_KEY_COUNT];
 extern uint64_t castle_keys[16];
 
-#define SIDE_KEY (random_keys[SIDE_KEY_INDEX])
-
+// Toggled whenever the side to move changes.
+inline uint64_t side_key() { return random_keys[SIDE_KEY_INDEX]; }
 inline uint64_t piece_key(int kind, Square64 square) { return random_keys[64 * kind + square]; }
 inline uint64_t material_term(int kind, int n) { return random_keys[16 * kind + n]; }
 inline uint64_t ep_key(Cell cell) { return random_keys[768 + (cell & 15)]; }

@@ -5,18 +5,6 @@
 #include "board/keys.h"
 #include "eval/pst.h"
 
-int castle_mask[256];
-
-void castle_mask_init() {
-    for (int& mask : castle_mask) mask = 15;
-    castle_mask[A1] = 13;
-    castle_mask[E1] = 12;
-    castle_mask[H1] = 14;
-    castle_mask[A8] = 7;
-    castle_mask[E8] = 3;
-    castle_mask[H8] = 11;
-}
-
 namespace {
 
 inline int pawn_rank_bit(Cell cell, int colour) { return RANK_BIT[cell_rank(cell) ^ RANK_FLIP[colour]]; }
@@ -150,7 +138,7 @@ void move_make(Board& board, Move move, UndoRecord& undo) {
     board.side_to_move = colour ^ 1;
 
     const int castling = board.castling & castle_mask[from] & castle_mask[to];
-    board.key ^= SIDE_KEY ^ castle_keys[board.castling ^ castling];
+    board.key ^= side_key() ^ castle_keys[board.castling ^ castling];
     board.castling = castling;
 
     if (board.ep_square != 0) {
@@ -232,7 +220,7 @@ void null_make(Board& board, NullUndo& undo) {
     assert(board.history_size < KEY_HISTORY_SIZE);
     board.key_history[board.history_size++] = board.key;
     board.side_to_move ^= 1;
-    board.key ^= SIDE_KEY;
+    board.key ^= side_key();
     if (board.ep_square != 0) {
         board.key ^= ep_key(board.ep_square);
         board.ep_square = 0;

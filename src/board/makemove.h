@@ -1,6 +1,7 @@
 // Playing and taking back moves and null moves.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 #include "board/move.h"
@@ -29,10 +30,19 @@ struct NullUndo {
     uint64_t key;
 };
 
-// The castling bits a move keeps when it leaves or reaches each cell.
-extern int castle_mask[256];
-
-void castle_mask_init();
+// The castling bits a move keeps when it leaves or reaches each cell: a king
+// or rook leaving its start cell, or a rook taken there, ends those rights.
+inline constexpr std::array<int, 256> castle_mask = [] {
+    std::array<int, 256> mask{};
+    for (int& cell : mask) cell = CASTLE_ALL;
+    mask[A1] = CASTLE_ALL & ~CASTLE_WHITE_LONG;
+    mask[E1] = CASTLE_ALL & ~(CASTLE_WHITE_SHORT | CASTLE_WHITE_LONG);
+    mask[H1] = CASTLE_ALL & ~CASTLE_WHITE_SHORT;
+    mask[A8] = CASTLE_ALL & ~CASTLE_BLACK_LONG;
+    mask[E8] = CASTLE_ALL & ~(CASTLE_BLACK_SHORT | CASTLE_BLACK_LONG);
+    mask[H8] = CASTLE_ALL & ~CASTLE_BLACK_SHORT;
+    return mask;
+}();
 // Plays a pseudo-legal move of the side to move, keeping every derived field
 // exact; the record holds what move_unmake needs.
 void move_make(Board& board, Move move, UndoRecord& undo);

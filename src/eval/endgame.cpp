@@ -4,8 +4,6 @@
 
 namespace {
 
-int distance(Cell a, Cell b) { return delta_distance[a - b]; }
-int rank_of(Cell cell) { return cell_rank(cell) - 3; }
 // Rank row of a cell seen from the colour's own side.
 int own_row(Cell cell, int colour) { return cell_rank(cell) ^ RANK_FLIP[colour]; }
 // The cell of the file on the colour's own eighth rank.
@@ -25,7 +23,14 @@ bool bishop_reaches(Cell from, Cell target, Cell stop) {
     }
 }
 
-// Blockade tests a to c of one colour X against Y.
+// Colour X cannot win against Y because Y's king blocks its pawns:
+// - X has bishops and pawns only, its pawns on one rook file, and Y's king
+//   stands next to (or on) the promotion corner that no bishop of X covers;
+// - X has at most one bishop and pawns against a piece of Y, its pawns on
+//   one file, and Y's king stands on that file in front of them on a cell
+//   of the colour X's bishop cannot reach;
+// - X has a knight and one pawn against a piece of Y, the pawn not beyond
+//   its sixth rank, and Y's king stands on the pawn's file in front of it.
 bool blockaded(const Board& board, const MaterialEval& material, const PawnEval& pawns, int x) {
     const int y = x ^ 1;
     const Cell y_king = board.piece_list[y][0];

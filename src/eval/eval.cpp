@@ -1,8 +1,9 @@
 #include "eval/eval.h"
 
+#include "board/score.h"
 #include "eval/endgame.h"
 #include "eval/king_passers.h"
-#include "search/values.h"
+#include "eval/pst.h"
 
 int mobility_target[2][256];
 
@@ -195,18 +196,17 @@ void mobility_init() {
     }
 }
 
+void eval_tables_init() {
+    pawn_table_init();
+    material_table_init();
+    pst_init();
+    mobility_init();
+}
+
 int eval_position(const Board& board, int alpha, int beta) { return evaluate<false>(board, alpha, beta, nullptr); }
 
 int eval_position_traced(const Board& board, int alpha, int beta, EvalTrace& trace) {
     return evaluate<true>(board, alpha, beta, &trace);
-}
-
-void eval_pieces(const Board& board, const PawnEval& pawns, int& opening, int& endgame) {
-    ScorePair mobility = {0, 0};
-    ScorePair seventh = {0, 0};
-    piece_terms(board, pawns, mobility, seventh);
-    opening += mobility.opening + seventh.opening;
-    endgame += mobility.endgame + seventh.endgame;
 }
 
 void eval_patterns(const Board& board, int& opening, int& endgame) {

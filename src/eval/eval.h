@@ -51,13 +51,18 @@ extern int mobility_target[2][256];
 
 void mobility_init();
 
+// The evaluation's one-time initialisation: the pawn table with its rank
+// weights, the material table, the piece-square tables and the mobility
+// table, in that order. The pawn and material tables take fresh memory each
+// time, so it runs once; a position set up before it has zero piece-square
+// sums.
+void eval_tables_init();
+
 // The value for the side to move, within -29744..29744 except for a lazy
 // exit, which returns the unclamped blend when it lies 200 outside the window.
 int eval_position(const Board& board, int alpha, int beta);
 // The same evaluation, recording every term into the trace.
 int eval_position_traced(const Board& board, int alpha, int beta, EvalTrace& trace);
 
-// Mobility and seventh-rank bonuses of both colours.
-void eval_pieces(const Board& board, const PawnEval& pawns, int& opening, int& endgame);
 // Fixed patterns: trapped bishops, blocked centre pawns, shut-in rooks.
 void eval_patterns(const Board& board, int& opening, int& endgame);

@@ -1,12 +1,12 @@
 #include "eval/king_passers.h"
 
+#include <bit>
+
 #include "board/move.h"
 #include "rules/attack.h"
 #include "rules/see.h"
 
 namespace {
-
-int distance(Cell a, Cell b) { return delta_distance[a - b]; }
 
 // A pawn of the colour on the cell named from white's side (g2 for black is g7).
 bool pawn_on(const Board& board, int colour, Cell white_view) {
@@ -51,8 +51,8 @@ int shelter_penalty(const Board& board, const MaterialEval& material, int colour
     const int d = shelter(board, colour, cell_file(king), cell_rank(king) ^ RANK_FLIP[colour], enemy_material);
     int f = d;
     // A king that may still castle is judged by its best future home too.
-    const int short_right = colour == WHITE ? 1 : 4;
-    const int long_right = colour == WHITE ? 2 : 8;
+    const int short_right = colour == WHITE ? CASTLE_WHITE_SHORT : CASTLE_BLACK_SHORT;
+    const int long_right = colour == WHITE ? CASTLE_WHITE_LONG : CASTLE_BLACK_LONG;
     if (board.castling & short_right) {
         const int alt = shelter(board, colour, cell_file(G1), 4, enemy_material);
         if (alt < f) f = alt;
@@ -79,7 +79,7 @@ void eval_passers(const Board& board, const PawnEval& pawns, int& opening, int& 
         const Cell own_king = board.piece_list[c][0];
         const Cell opp_king = board.piece_list[opp][0];
         for (int bits = pawns.passed_files[c]; bits; bits &= bits - 1) {
-            const int file = __builtin_ctz(bits) + 4;
+            const int file = std::countr_zero(static_cast<unsigned>(bits)) + 4;
             const int mask = board.pawn_files[c][file];
             // A pawn record shared by another structure could name an empty file.
             if (mask == 0) continue;

@@ -135,9 +135,6 @@ int colour_flags(const Side& x, const Side& y, int recog) {
     return flags;
 }
 
-int distance(Cell a, Cell b) { return delta_distance[a - b]; }
-int rank_of(Cell cell) { return cell_rank(cell) - 3; }
-
 // Reflections used to bring an ending's pawn onto files a..d running up.
 Cell mirror_file(Cell cell) { return cell ^ 0x0F; }
 Cell flip_rank(Cell cell) { return cell ^ 0xF0; }
@@ -159,7 +156,7 @@ bool kpk_rook_pawn_draw(Cell pawn, Cell attacker, Cell defender) {
 void material_table_init() {
     material_table.size = MATERIAL_SLOTS;
     material_table.mask = MATERIAL_SLOTS - 1;
-    material_table.slots = static_cast<MaterialEval*>(my_malloc(sizeof(MaterialEval) * MATERIAL_SLOTS));
+    material_table.slots = static_cast<MaterialEval*>(allocate_or_die(sizeof(MaterialEval) * MATERIAL_SLOTS));
     material_table_clear();
 }
 

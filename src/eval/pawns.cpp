@@ -1,5 +1,6 @@
 #include "eval/pawns.h"
 
+#include <bit>
 #include <cstring>
 
 #include "eval/cache.h"
@@ -99,8 +100,8 @@ void score_colour(const Board& board, int colour, PawnEval& record, int& opening
 
     // One file only: its most advanced pawn, unless an enemy pawn beside the
     // file stands above the rearmost one.
-    if (file_set == 0 || (file_set & (file_set - 1)) != 0) return;
-    const int f = __builtin_ctz(file_set) + 4;
+    if (!std::has_single_bit(static_cast<unsigned>(file_set))) return;
+    const int f = std::countr_zero(static_cast<unsigned>(file_set)) + 4;
     const int rear_row = MASK_FIRST[own[f]];
     const int front_row = MASK_LAST[own[f]];
     if (((opp[f - 1] | opp[f + 1]) & RANKS_ABOVE[rear_row]) != 0) return;
@@ -118,7 +119,7 @@ void pawn_table_init() {
     passer_weight[7 + ROW_OF_RANK] = 256;
     pawn_table.size = PAWN_SLOTS;
     pawn_table.mask = PAWN_SLOTS - 1;
-    pawn_table.slots = static_cast<PawnEval*>(my_malloc(sizeof(PawnEval) * PAWN_SLOTS));
+    pawn_table.slots = static_cast<PawnEval*>(allocate_or_die(sizeof(PawnEval) * PAWN_SLOTS));
     pawn_table_clear();
 }
 

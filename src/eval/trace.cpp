@@ -3,17 +3,9 @@
 #include <cstdio>
 
 #include "board/board.h"
-#include "board/fen.h"
 #include "eval/eval.h"
-#include "shell/startup.h"
 
 namespace {
-
-constexpr int FEN_BUFFER_SIZE = 4096;
-constexpr int WIDEST = 30000;
-
-// The trace works on its own board so the global one stays the start position.
-Board trace_board;
 
 const char* yes_no(bool flag) { return flag ? "yes" : "no"; }
 
@@ -55,7 +47,9 @@ void print_flags(const EvalTrace& t) {
            yes_no(t.cannot_win[BLACK]));
 }
 
-void print_trace(const Board& board, const char* fen, const EvalTrace& t) {
+}  // namespace
+
+void eval_trace_print(const Board& board, const char* fen, const EvalTrace& t) {
     printf("Position: %s\n", fen);
     printf("Side to move: %s\n", board.side_to_move == WHITE ? "white" : "black");
     printf("Terms (white minus black)   opening  endgame\n");
@@ -92,28 +86,4 @@ void print_trace(const Board& board, const char* fen, const EvalTrace& t) {
     else
         printf("Clipping: none\n");
     printf("Clamped (white): %d\n", t.clamped);
-}
-
-}  // namespace
-
-int eval_main(int argc, char** argv) {
-    static char fen[FEN_BUFFER_SIZE];
-    if (argc <= 2) {
-        snprintf(fen, sizeof fen, "%s", START_FEN);
-    } else {
-        // The FEN may come as one argument or as its six fields.
-        int used = 0;
-        for (int i = 2; i < argc && used < FEN_BUFFER_SIZE - 1; ++i)
-            used += snprintf(fen + used, sizeof fen - used, i > 2 ? " %s" : "%s", argv[i]);
-    }
-    // The evaluation's share of the one-time initialisation; the trace has
-    // no use for the transposition table.
-    eval_tables_init();
-    board_from_fen(trace_board, fen);
-
-    EvalTrace trace;
-    eval_position_traced(trace_board, -WIDEST, WIDEST, trace);
-    print_trace(trace_board, fen, trace);
-    printf("Evaluation: %d\n", eval_position(trace_board, -WIDEST, WIDEST));
-    return 0;
 }

@@ -1,5 +1,9 @@
-// The "velmora eval [FEN]" command: the evaluation of one position, term by term.
+// The evaluation of one position, term by term, as the "eval" tool prints it.
 #pragma once
 
-// argv[1] is "eval"; argv[2..] is the FEN text, the start position when absent.
-int eval_main(int argc, char** argv);
+#include "board/board.h"
+#include "eval/eval.h"
+
+// Prints the position's FEN, every term of the trace and the steps that
+// turn their sum into the value.
+void eval_trace_print(const Board& board, const char* fen, const EvalTrace& trace);

@@ -1,69 +1,12 @@
 #include "rules/attack.h"
 
-#include <cstdlib>
-
-int delta_distance_table[DELTA_TABLE_SIZE];
-int delta_attack_mask_table[DELTA_TABLE_SIZE];
-int delta_attack_step_table[DELTA_TABLE_SIZE];
-int delta_ray_step_table[DELTA_TABLE_SIZE];
-int direction_slider_mask_table[DIRECTION_TABLE_SIZE];
-
-void distance_table_init() {
-    for (int& entry : delta_distance_table) entry = -1;
-    for (int dr = -7; dr <= 7; ++dr)
-        for (int df = -7; df <= 7; ++df)
-            delta_distance[16 * dr + df] = std::abs(dr) > std::abs(df) ? std::abs(dr) : std::abs(df);
-}
-
-void attack_tables_init() {
-    for (int i = 0; i < DELTA_TABLE_SIZE; ++i) {
-        delta_attack_mask_table[i] = 0;
-        delta_attack_step_table[i] = 0;
-        delta_ray_step_table[i] = 0;
-    }
-    for (int& entry : direction_slider_mask_table) entry = 0;
-
-    delta_attack_mask[15] |= WHITE_PAWN_BIT;
-    delta_attack_mask[17] |= WHITE_PAWN_BIT;
-    delta_attack_mask[-15] |= BLACK_PAWN_BIT;
-    delta_attack_mask[-17] |= BLACK_PAWN_BIT;
-    for (const int* d = knight_directions; *d; ++d) {
-        delta_attack_mask[*d] |= KNIGHT_BIT;
-        delta_attack_step[*d] = *d;
-    }
-    for (const int* s = bishop_directions; *s; ++s) {
-        direction_slider_mask[*s] |= DIAGONAL_BIT;
-        for (int k = 1; k <= 7; ++k) {
-            delta_attack_mask[k * *s] |= DIAGONAL_BIT;
-            delta_attack_step[k * *s] = *s;
-            delta_ray_step[k * *s] = *s;
-        }
-    }
-    for (const int* s = rook_directions; *s; ++s) {
-        direction_slider_mask[*s] |= STRAIGHT_BIT;
-        for (int k = 1; k <= 7; ++k) {
-            delta_attack_mask[k * *s] |= STRAIGHT_BIT;
-            delta_attack_step[k * *s] = *s;
-            delta_ray_step[k * *s] = *s;
-        }
-    }
-    for (const int* s = king_directions; *s; ++s) delta_attack_mask[*s] |= KING_BIT;
-}
-
 bool is_attacked(const Board& board, Cell cell, int colour) {
     const int pawn = pawn_code_of(colour);
     const int behind = cell - pawn_step(colour);
     if (board.squares[behind + 1] == pawn || board.squares[behind - 1] == pawn) return true;
 
-    for (const int* list = board.piece_list[colour]; *list; ++list) {
-        const int from = *list;
-        const int delta = cell - from;
-        if ((delta_attack_mask[delta] & board.squares[from]) == 0) continue;
-        const int step = delta_attack_step[delta];
-        int x = from + step;
-        while (x != cell && board.squares[x] == 0) x += step;
-        if (x == cell) return true;
-    }
+    for (const int* list = board.piece_list[colour]; *list; ++list)
+        if (attacks_from(board.squares, board.squares[*list], *list, cell)) return true;
     return false;
 }
 

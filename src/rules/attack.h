@@ -11,22 +11,81 @@ constexpr int DELTA_TABLE_SIZE = 2 * DELTA_OFFSET + 1;
 constexpr int DIRECTION_OFFSET = 17;
 constexpr int DIRECTION_TABLE_SIZE = 2 * DIRECTION_OFFSET + 1;
 
-extern int delta_distance_table[DELTA_TABLE_SIZE];
-extern int delta_attack_mask_table[DELTA_TABLE_SIZE];
-extern int delta_attack_step_table[DELTA_TABLE_SIZE];
-extern int delta_ray_step_table[DELTA_TABLE_SIZE];
-extern int direction_slider_mask_table[DIRECTION_TABLE_SIZE];
+// The delta tables, built at compile time from the direction lists.
+struct DeltaTables {
+    int distance[DELTA_TABLE_SIZE];
+    int attack_mask[DELTA_TABLE_SIZE];
+    int attack_step[DELTA_TABLE_SIZE];
+    int ray_step[DELTA_TABLE_SIZE];
+    int slider_mask[DIRECTION_TABLE_SIZE];
+};
+inline constexpr DeltaTables DELTA_TABLES = [] {
+    DeltaTables t{};
+    int* distance = t.distance + DELTA_OFFSET;
+    int* mask = t.attack_mask + DELTA_OFFSET;
+    int* step = t.attack_step + DELTA_OFFSET;
+    int* ray = t.ray_step + DELTA_OFFSET;
+    int* slider = t.slider_mask + DIRECTION_OFFSET;
+    for (int& entry : t.distance) entry = -1;
+    for (int dr = -7; dr <= 7; ++dr)
+        for (int df = -7; df <= 7; ++df) {
+            const int r = dr < 0 ? -dr : dr;
+            const int f = df < 0 ? -df : df;
+            distance[16 * dr + df] = r > f ? r : f;
+        }
+    mask[15] |= WHITE_PAWN_BIT;
+    mask[17] |= WHITE_PAWN_BIT;
+    mask[-15] |= BLACK_PAWN_BIT;
+    mask[-17] |= BLACK_PAWN_BIT;
+    for (const int* d = knight_directions; *d; ++d) {
+        mask[*d] |= KNIGHT_BIT;
+        step[*d] = *d;
+    }
+    for (const int* s = bishop_directions; *s; ++s) {
+        slider[*s] |= DIAGONAL_BIT;
+        for (int k = 1; k <= 7; ++k) {
+            mask[k * *s] |= DIAGONAL_BIT;
+            step[k * *s] = *s;
+            ray[k * *s] = *s;
+        }
+    }
+    for (const int* s = rook_directions; *s; ++s) {
+        slider[*s] |= STRAIGHT_BIT;
+        for (int k = 1; k <= 7; ++k) {
+            mask[k * *s] |= STRAIGHT_BIT;
+            step[k * *s] = *s;
+            ray[k * *s] = *s;
+        }
+    }
+    for (const int* s = king_directions; *s; ++s) mask[*s] |= KING_BIT;
+    return t;
+}();
 
 // King distance for deltas of rank and file difference within 7; -1 elsewhere.
-inline constexpr int* delta_distance = delta_distance_table + DELTA_OFFSET;
+inline constexpr const int* delta_distance = DELTA_TABLES.distance + DELTA_OFFSET;
 // Piece-code flags of the men that attack along the delta on an empty board.
-inline constexpr int* delta_attack_mask = delta_attack_mask_table + DELTA_OFFSET;
+inline constexpr const int* delta_attack_mask = DELTA_TABLES.attack_mask + DELTA_OFFSET;
 // Step that walks from source to target: line step, or the knight delta itself.
-inline constexpr int* delta_attack_step = delta_attack_step_table + DELTA_OFFSET;
+inline constexpr const int* delta_attack_step = DELTA_TABLES.attack_step + DELTA_OFFSET;
 // Line step only: non-zero exactly when source and target share a line.
-inline constexpr int* delta_ray_step = delta_ray_step_table + DELTA_OFFSET;
+inline constexpr const int* delta_ray_step = DELTA_TABLES.ray_step + DELTA_OFFSET;
 // 32 on the diagonal steps, 64 on the straight ones, for steps -17..+17.
-inline constexpr int* direction_slider_mask = direction_slider_mask_table + DIRECTION_OFFSET;
+inline constexpr const int* direction_slider_mask = DELTA_TABLES.slider_mask + DIRECTION_OFFSET;
+
+// King distance between two playing cells: the moves a king needs.
+inline int distance(Cell a, Cell b) { return delta_distance[a - b]; }
+
+// A man of code `code` standing on `from` attacks `target`: the delta is one
+// of its moves and, for a slider, every cell between is empty. What stands
+// on `from` and `target` themselves is not looked at.
+inline bool attacks_from(const int* squares, int code, Cell from, Cell target) {
+    const int delta = target - from;
+    if ((delta_attack_mask[delta] & code) == 0) return false;
+    const int step = delta_attack_step[delta];
+    Cell x = from + step;
+    while (x != target && squares[x] == 0) x += step;
+    return x == target;
+}
 
 // The men giving check to the side to move; entries after the last are 0.
 struct CheckInfo {
@@ -35,9 +94,6 @@ struct CheckInfo {
     // Unit step from the king toward a sliding checker; 0 for pawn or knight.
     int checker_directions[3];
 };
-
-void distance_table_init();
-void attack_tables_init();
 
 // True when a man of the colour attacks the cell (its contents are ignored).
 bool is_attacked(const Board& board, Cell cell, int colour);

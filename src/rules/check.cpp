@@ -8,25 +8,10 @@
 
 namespace {
 
-// Rank rows of a pawn's relative ranks 2 and 7, by colour.
-constexpr int PAWN_START_ROW[2] = {5, 10};
-constexpr int PAWN_SEVENTH_ROW[2] = {10, 5};
-
 constexpr int SLIDER_BITS = DIAGONAL_BIT | STRAIGHT_BIT;
 
 inline void append(MoveList& list, Cell from, Cell to) {
     list.moves[list.size++] = cell_move(from, to);
-}
-
-// A man of code `code` standing on `from` would attack the king along an
-// open line; the cells keep their current contents.
-inline bool attacks_king_from(const int* squares, int code, Cell from, Cell king) {
-    const int delta = king - from;
-    if ((delta_attack_mask[delta] & code) == 0) return false;
-    const int step = delta_attack_step[delta];
-    Cell x = from + step;
-    while (x != king && squares[x] == 0) x += step;
-    return x == king;
 }
 
 }  // namespace
@@ -44,7 +29,7 @@ bool move_gives_check(Move move, Board& board) {
     const Cell from = move_from_cell(move);
     const Cell to = move_to_cell(move);
     // The mover still stands on `from`, which therefore blocks the walk.
-    if (attacks_king_from(board.squares, board.squares[from], to, king)) return true;
+    if (attacks_from(board.squares, board.squares[from], to, king)) return true;
     return is_pinned(board, from, other) && delta_ray_step[king - to] != delta_ray_step[king - from];
 }
 
@@ -115,7 +100,7 @@ void gen_quiet_checks(MoveList& list, const Board& board) {
         if (code & SLIDER_BITS) {
             for (const int* d = PIECE_DELTAS[code]; *d; ++d)
                 for (Cell to = from + *d; squares[to] == 0; to += *d)
-                    if (attacks_king_from(squares, code, to, king)) append(list, from, to);
+                    if (attacks_from(squares, code, to, king)) append(list, from, to);
         } else if (code & KNIGHT_BIT) {
             for (const int* d = PIECE_DELTAS[code]; *d; ++d) {
                 const Cell to = from + *d;

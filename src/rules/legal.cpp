@@ -8,21 +8,13 @@
 
 namespace {
 
-// Rank row of each colour's relative rank 4, where a blocking double step lands.
-constexpr int PAWN_FOURTH_ROW[2] = {7, 8};
-
 inline void append(MoveList& list, Cell from, Cell to, int flags = 0) {
     list.moves[list.size++] = static_cast<Move>(cell_move(from, to) | flags);
 }
 
 // The piece on `from` attacks `target` along an open line (or by a jump).
 inline bool piece_reaches(const int* squares, Cell from, Cell target) {
-    const int delta = target - from;
-    if ((delta_attack_mask[delta] & squares[from]) == 0) return false;
-    const int step = delta_attack_step[delta];
-    Cell x = from + step;
-    while (x != target && squares[x] == 0) x += step;
-    return x == target;
+    return attacks_from(squares, squares[from], from, target);
 }
 
 // Whether the en-passant capture from `from` onto `target` leaves the king

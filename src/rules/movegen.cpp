@@ -12,10 +12,6 @@ inline void append_flagged(MoveList& list, Cell from, Cell to, int flags) {
     list.moves[list.size++] = static_cast<Move>(cell_move(from, to) | flags);
 }
 
-// Rank rows of a pawn's relative ranks 2 and 7, by colour.
-constexpr int PAWN_START_ROW[2] = {5, 10};
-constexpr int PAWN_SEVENTH_ROW[2] = {10, 5};
-
 // The generators write through a local cursor rather than list.size, so the
 // compiler need not reload the board after every stored move.
 struct Cursor {
@@ -80,13 +76,18 @@ inline void add_piece_moves(MoveList& list, const Board& board, int enemy_bit) {
     list.size = static_cast<int>(cursor.out - list.moves);
 }
 
+// The move with the queen, knight, rook and bishop flags, in that order;
+// returns the slot after the fourth.
+inline Move* write_promotions(Move* out, int move) {
+    out[0] = static_cast<Move>(move | MOVE_FLAG_PROMOTE_Q);
+    out[1] = static_cast<Move>(move | MOVE_FLAG_PROMOTE_N);
+    out[2] = static_cast<Move>(move | MOVE_FLAG_PROMOTE_R);
+    out[3] = static_cast<Move>(move | MOVE_FLAG_PROMOTE_B);
+    return out + 4;
+}
+
 inline void put_promotions(Cursor& cursor, Cell to) {
-    const int move = cursor.from_bits | cell_square(to);
-    cursor.out[0] = static_cast<Move>(move | MOVE_FLAG_PROMOTE_Q);
-    cursor.out[1] = static_cast<Move>(move | MOVE_FLAG_PROMOTE_N);
-    cursor.out[2] = static_cast<Move>(move | MOVE_FLAG_PROMOTE_R);
-    cursor.out[3] = static_cast<Move>(move | MOVE_FLAG_PROMOTE_B);
-    cursor.out += 4;
+    cursor.out = write_promotions(cursor.out, cursor.from_bits | cell_square(to));
 }
 
 // Pawn moves of gen_basic_moves: captures toward the a-file side, toward the
@@ -129,11 +130,7 @@ void add_pawn_move(MoveList& list, Cell from, Cell to) {
 }
 
 void add_promotions(MoveList& list, Move move) {
-    Move* out = list.moves + list.size;
-    out[0] = static_cast<Move>(move | MOVE_FLAG_PROMOTE_Q);
-    out[1] = static_cast<Move>(move | MOVE_FLAG_PROMOTE_N);
-    out[2] = static_cast<Move>(move | MOVE_FLAG_PROMOTE_R);
-    out[3] = static_cast<Move>(move | MOVE_FLAG_PROMOTE_B);
+    write_promotions(list.moves + list.size, move);
     list.size += 4;
 }
 
@@ -164,23 +161,25 @@ void gen_en_passant_at(MoveList& list, const Board& board, Cell target) {
         append_flagged(list, beside - 1, target, MOVE_FLAG_EN_PASSANT);
 }
 
+bool castle_allowed(const Board& board, int right) {
+    const int* s = board.squares;
+    if ((board.castling & right) == 0) return false;
+    switch (right) {
+    case CASTLE_WHITE_SHORT: return s[F1] == 0 && s[G1] == 0 && !is_attacked(board, F1, BLACK);
+    case CASTLE_WHITE_LONG: return s[D1] == 0 && s[C1] == 0 && s[B1] == 0 && !is_attacked(board, D1, BLACK);
+    case CASTLE_BLACK_SHORT: return s[F8] == 0 && s[G8] == 0 && !is_attacked(board, F8, WHITE);
+    default: return s[D8] == 0 && s[C8] == 0 && s[B8] == 0 && !is_attacked(board, D8, WHITE);
+    }
+}
+
 void gen_castles(MoveList& list, const Board& board) {
-    const int* squares = board.squares;
     if (board.side_to_move == WHITE) {
-        if ((board.castling & 1) && squares[F1] == 0 && squares[G1] == 0 &&
-            !is_attacked(board, F1, BLACK))
-            append_flagged(list, E1, G1, MOVE_FLAG_CASTLE);
-        if ((board.castling & 2) && squares[D1] == 0 && squares[C1] == 0 && squares[B1] == 0 &&
-            !is_attacked(board, D1, BLACK))
-            append_flagged(list, E1, C1, MOVE_FLAG_CASTLE);
+        if (castle_allowed(board, CASTLE_WHITE_SHORT)) append_flagged(list, E1, G1, MOVE_FLAG_CASTLE);
+        if (castle_allowed(board, CASTLE_WHITE_LONG)) append_flagged(list, E1, C1, MOVE_FLAG_CASTLE);
         return;
     }
-    if ((board.castling & 4) && squares[F8] == 0 && squares[G8] == 0 &&
-        !is_attacked(board, F8, WHITE))
-        append_flagged(list, E8, G8, MOVE_FLAG_CASTLE);
-    if ((board.castling & 8) && squares[D8] == 0 && squares[C8] == 0 && squares[B8] == 0 &&
-        !is_attacked(board, D8, WHITE))
-        append_flagged(list, E8, C8, MOVE_FLAG_CASTLE);
+    if (castle_allowed(board, CASTLE_BLACK_SHORT)) append_flagged(list, E8, G8, MOVE_FLAG_CASTLE);
+    if (castle_allowed(board, CASTLE_BLACK_LONG)) append_flagged(list, E8, C8, MOVE_FLAG_CASTLE);
 }
 
 void gen_captures(MoveList& list, const Board& board) {

@@ -27,8 +27,12 @@ void gen_basic_moves(MoveList& list, const Board& board);
 void gen_en_passant(MoveList& list, const Board& board);
 // En-passant captures onto the given cell: the h-file-side pawn first.
 void gen_en_passant_at(MoveList& list, const Board& board, Cell target);
-// Castling moves whose right is held, cells empty and crossed cell not
-// attacked: short before long. The side must not be in check.
+// The castling move of the right (a CASTLE_* bit) may be played: the right is
+// held, the cells between king and rook are empty and the cell the king
+// crosses is not attacked. Whether the king stands in check is not tested.
+bool castle_allowed(const Board& board, int right);
+// The castling moves that castle_allowed admits, short before long. The side
+// must not be in check.
 void gen_castles(MoveList& list, const Board& board);
 // Every capture except en passant, and every promotion, capturing or not.
 void gen_captures(MoveList& list, const Board& board);

@@ -15,15 +15,8 @@ inline int colour_of(int code) { return (code & BLACK_BIT) ? BLACK : WHITE; }
 // order (the king included), then the pawns.
 void collect_attackers(AttackerList& list, const Board& board, int colour, Cell target) {
     const int* squares = board.squares;
-    for (const int* entry = board.piece_list[colour]; *entry; ++entry) {
-        const Cell from = *entry;
-        const int delta = target - from;
-        if ((delta_attack_mask[delta] & squares[from]) == 0) continue;
-        const int step = delta_attack_step[delta];
-        Cell x = from + step;
-        while (x != target && squares[x] == 0) x += step;
-        if (x == target) attacker_insert(list, from, board);
-    }
+    for (const int* entry = board.piece_list[colour]; *entry; ++entry)
+        if (attacks_from(squares, squares[*entry], *entry, target)) attacker_insert(list, *entry, board);
     const int pawn = pawn_code_of(colour);
     const Cell behind = target - pawn_step(colour);
     if (squares[behind + 1] == pawn) attacker_insert(list, behind + 1, board);

@@ -5,18 +5,16 @@
 #include "rules/see.h"
 #include "search/tt.h"
 
-OrderingTables ordering_tables;
-
 namespace {
 
 // Halving keeps the table's proportions while making room to grow again.
-void history_halve() {
-    for (uint16_t& score : ordering_tables.history) score = static_cast<uint16_t>((score + 1) / 2);
+void history_halve(OrderingTables& tables) {
+    for (uint16_t& score : tables.history) score = static_cast<uint16_t>((score + 1) / 2);
 }
 
-void count_try(int index, bool hit) {
-    uint16_t& tries = ordering_tables.history_tries[index];
-    uint16_t& hits = ordering_tables.history_hits[index];
+void count_try(OrderingTables& tables, int index, bool hit) {
+    uint16_t& tries = tables.history_tries[index];
+    uint16_t& hits = tables.history_hits[index];
     if (hit) ++hits;
     ++tries;
     if (tries >= HISTORY_LIMIT) {
@@ -27,12 +25,12 @@ void count_try(int index, bool hit) {
 
 } // namespace
 
-void ordering_clear() {
-    for (auto& pair : ordering_tables.killers) pair[0] = pair[1] = MOVE_NONE;
+void ordering_clear(OrderingTables& tables) {
+    for (auto& pair : tables.killers) pair[0] = pair[1] = MOVE_NONE;
     for (int i = 0; i < HISTORY_SIZE; ++i) {
-        ordering_tables.history[i] = 0;
-        ordering_tables.history_hits[i] = 1;
-        ordering_tables.history_tries[i] = 1;
+        tables.history[i] = 0;
+        tables.history_hits[i] = 1;
+        tables.history_tries[i] = 1;
     }
 }
 
@@ -64,11 +62,11 @@ int score_capture(Move move, const Board& board) {
     return capture_is_good(move, board) ? b + ORDER_GOOD_CAPTURE : b + ORDER_BAD_CAPTURE;
 }
 
-void score_moves(MoveList& list, const Board& board, int height, Move hash_move) {
+void score_moves(const OrderingTables& tables, MoveList& list, const Board& board, int height, Move hash_move) {
     if (list.size < 2) return;
     assert(height >= 0 && height < KILLER_HEIGHTS);
-    const Move killer1 = ordering_tables.killers[height][0];
-    const Move killer2 = ordering_tables.killers[height][1];
+    const Move killer1 = tables.killers[height][0];
+    const Move killer2 = tables.killers[height][1];
     for (int i = 0; i < list.size; ++i) {
         const Move m = list.moves[i];
         int value;
@@ -82,7 +80,7 @@ void score_moves(MoveList& list, const Board& board, int height, Move hash_move)
         } else if (m == killer2) {
             value = ORDER_KILLER_2;
         } else {
-            value = ordering_tables.history[history_index(m, board)] + ORDER_QUIET;
+            value = tables.history[history_index(m, board)] + ORDER_QUIET;
         }
         list.values[i] = static_cast<int16_t>(value);
     }
@@ -104,27 +102,27 @@ void sort_moves(MoveList& list) {
     }
 }
 
-void record_best_move(Move move, int depth_plies, int height, const Board& board) {
+void record_best_move(OrderingTables& tables, Move move, int depth_plies, int height, const Board& board) {
     if (!move_is_quiet(move, board)) return;
     assert(height >= 0 && height < KILLER_HEIGHTS);
-    Move* killers = ordering_tables.killers[height];
+    Move* killers = tables.killers[height];
     if (move != killers[0]) {
         killers[1] = killers[0];
         killers[0] = move;
     }
-    uint16_t& score = ordering_tables.history[history_index(move, board)];
+    uint16_t& score = tables.history[history_index(move, board)];
     const int raised = score + depth_plies * depth_plies;
     score = static_cast<uint16_t>(raised);
-    if (raised >= HISTORY_LIMIT) history_halve();
+    if (raised >= HISTORY_LIMIT) history_halve(tables);
 }
 
-void record_cutoff(const Move* played, int count, Move best_move, const Board& board) {
+void record_cutoff(OrderingTables& tables, const Move* played, int count, Move best_move, const Board& board) {
     for (int i = 0; i < count - 1; ++i)
-        if (move_is_quiet(played[i], board)) count_try(history_index(played[i], board), false);
-    count_try(history_index(best_move, board), true);
+        if (move_is_quiet(played[i], board)) count_try(tables, history_index(played[i], board), false);
+    count_try(tables, history_index(best_move, board), true);
 }
 
-void order_root_moves(MoveList& list, const Board& board) {
+void order_root_moves(const OrderingTables& tables, TransTable& table, MoveList& list, const Board& board) {
     // From-square, then to-square, then knight, bishop, rook, queen.
     for (int i = 0; i < list.size; ++i) {
         const Move m = list.moves[i];
@@ -133,8 +131,8 @@ void order_root_moves(MoveList& list, const Board& board) {
     sort_moves(list);
 
     TransProbe probe;
-    const Move hash_move = tt_probe(board.key, probe) ? probe.move : MOVE_NONE;
+    const Move hash_move = tt_probe(table, board.key, probe) ? probe.move : MOVE_NONE;
     if (list.size < 2) return;
-    score_moves(list, board, 0, hash_move);
+    score_moves(tables, list, board, 0, hash_move);
     sort_moves(list);
 }

@@ -6,6 +6,7 @@
 
 #include "board/board.h"
 #include "board/move.h"
+#include "search/tt.h"
 
 // Heights that keep killers; no node at height 255 or beyond uses them.
 constexpr int KILLER_HEIGHTS = 256;
@@ -22,15 +23,13 @@ constexpr int ORDER_KILLER_1 = 4;
 constexpr int ORDER_KILLER_2 = 3;
 constexpr int ORDER_QUIET = -24000;
 
-// Process-wide, cleared at the start of every search.
+// One worker's killers and history, cleared at the start of every search.
 struct OrderingTables {
     Move killers[KILLER_HEIGHTS][2];
     uint16_t history[HISTORY_SIZE];
     uint16_t history_hits[HISTORY_SIZE];
     uint16_t history_tries[HISTORY_SIZE];
 };
-
-extern OrderingTables ordering_tables;
 
 // Kind of the man on the from-cell x 64 + to-square; the move is not played.
 inline int history_index(Move move, const Board& board) {
@@ -44,7 +43,7 @@ inline bool move_is_quiet(Move move, const Board& board) {
 }
 
 // Killers 0, history 0, hit and try counts 1.
-void ordering_clear();
+void ordering_clear(OrderingTables& tables);
 // MVV/LVA number of a capture or promotion: -4..29.
 int mvv_lva(Move move, const Board& board);
 // Capture or promotion that does not lose material; may call see_move.
@@ -53,15 +52,15 @@ bool capture_is_good(Move move, const Board& board);
 int score_capture(Move move, const Board& board);
 // Values every move of a list of two or more: hash move, captures, killers
 // of the height, then quiet moves by history.
-void score_moves(MoveList& list, const Board& board, int height, Move hash_move);
+void score_moves(const OrderingTables& tables, MoveList& list, const Board& board, int height, Move hash_move);
 // Highest value first; equal values keep their order.
 void sort_moves(MoveList& list);
 // A quiet move that raised alpha becomes the first killer and gains history.
 // The board stands in the node's position (the move taken back).
-void record_best_move(Move move, int depth_plies, int height, const Board& board);
+void record_best_move(OrderingTables& tables, Move move, int depth_plies, int height, const Board& board);
 // The quiet moves tried before the best one count a try; the best counts a
 // hit and a try. The played list ends with the best move; the board stands
 // in the node's position.
-void record_cutoff(const Move* played, int count, Move best_move, const Board& board);
+void record_cutoff(OrderingTables& tables, const Move* played, int count, Move best_move, const Board& board);
 // Canonical order by squares, then the table's move, captures and quiets.
-void order_root_moves(MoveList& list, const Board& board);
+void order_root_moves(const OrderingTables& tables, TransTable& table, MoveList& list, const Board& board);

@@ -14,21 +14,17 @@ constexpr int WHITE_PAWN_START_ROW = 5;
 constexpr int BLACK_PAWN_START_ROW = 10;
 
 bool castle_is_pseudo_legal(Move move, const Board& board) {
-    const int enemy = board.side_to_move ^ 1;
-    const int* s = board.squares;
     if (board.side_to_move == WHITE) {
         if (move == (MOVE_FLAG_CASTLE | move_make_plain(4, 6)))
-            return (board.castling & 1) && s[F1] == 0 && s[G1] == 0 && !is_attacked(board, F1, enemy);
+            return castle_allowed(board, CASTLE_WHITE_SHORT);
         if (move == (MOVE_FLAG_CASTLE | move_make_plain(4, 2)))
-            return (board.castling & 2) && s[D1] == 0 && s[C1] == 0 && s[B1] == 0 &&
-                   !is_attacked(board, D1, enemy);
+            return castle_allowed(board, CASTLE_WHITE_LONG);
         return false;
     }
     if (move == (MOVE_FLAG_CASTLE | move_make_plain(60, 62)))
-        return (board.castling & 4) && s[F8] == 0 && s[G8] == 0 && !is_attacked(board, F8, enemy);
+        return castle_allowed(board, CASTLE_BLACK_SHORT);
     if (move == (MOVE_FLAG_CASTLE | move_make_plain(60, 58)))
-        return (board.castling & 8) && s[D8] == 0 && s[C8] == 0 && s[B8] == 0 &&
-               !is_attacked(board, D8, enemy);
+        return castle_allowed(board, CASTLE_BLACK_LONG);
     return false;
 }
 
@@ -79,7 +75,7 @@ void load_quiets(MovePicker& picker) {
     if (list.size < 2) return;
     for (int i = 0; i < list.size; ++i)
         list.values[i] = static_cast<int16_t>(
-            ordering_tables.history[history_index(list.moves[i], board)] + ORDER_QUIET);
+            picker.ordering->history[history_index(list.moves[i], board)] + ORDER_QUIET);
     sort_moves(list);
 }
 
@@ -168,20 +164,23 @@ bool load_stage(MovePicker& picker, int code) {
 
 } // namespace
 
-void picker_init(MovePicker& picker, Board& board, const CheckInfo& checkers, int height,
+void picker_init(SearchWorker& worker, MovePicker& picker, const CheckInfo& checkers, int height,
                  Move hash_move) {
     assert(height >= 0 && height < KILLER_HEIGHTS);
+    Board& board = worker.board;
+    const OrderingTables& ordering = worker.ordering;
     picker.board = &board;
+    picker.ordering = &ordering;
     picker.checkers = &checkers;
     picker.hash_move = hash_move;
-    picker.killer1 = ordering_tables.killers[height][0];
-    picker.killer2 = ordering_tables.killers[height][1];
+    picker.killer1 = ordering.killers[height][0];
+    picker.killer2 = ordering.killers[height][1];
     picker.list_pos = 0;
     picker.history_ratio = HISTORY_RATIO_FULL;
     picker.bad_capture_count = 0;
     if (checkers.checker_count > 0) {
         gen_evasions(picker.list, board, checkers, true, false);
-        score_moves(picker.list, board, height, hash_move);
+        score_moves(ordering, picker.list, board, height, hash_move);
         sort_moves(picker.list);
         picker.stage = STAGE_EVASIONS;
         picker.sequence_pos = SEQUENCE_EVASION + 1;
@@ -192,9 +191,10 @@ void picker_init(MovePicker& picker, Board& board, const CheckInfo& checkers, in
     picker.sequence_pos = SEQUENCE_NORMAL;
 }
 
-void picker_init_quiescence(MovePicker& picker, Board& board, const CheckInfo& checkers,
+void picker_init_quiescence(SearchWorker& worker, MovePicker& picker, const CheckInfo& checkers,
                             StageSequence sequence) {
-    picker.board = &board;
+    picker.board = &worker.board;
+    picker.ordering = &worker.ordering;
     picker.checkers = &checkers;
     picker.hash_move = MOVE_NONE;
     picker.killer1 = MOVE_NONE;
@@ -237,8 +237,8 @@ Move picker_next(MovePicker& picker) {
                 if (m == picker.hash_move || m == picker.killer1 || m == picker.killer2) continue;
                 if (!is_legal(m, board)) continue;
                 const int i = history_index(m, board);
-                picker.history_ratio =
-                    ordering_tables.history_hits[i] * HISTORY_RATIO_FULL / ordering_tables.history_tries[i];
+                const OrderingTables& ordering = *picker.ordering;
+                picker.history_ratio = ordering.history_hits[i] * HISTORY_RATIO_FULL / ordering.history_tries[i];
                 return m;
             }
             case STAGE_QS_CAPTURES:

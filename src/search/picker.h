@@ -5,6 +5,7 @@
 #include "board/board.h"
 #include "board/move.h"
 #include "rules/attack.h"
+#include "search/worker.h"
 
 enum Stage : int {
     STAGE_EVASIONS = 1,
@@ -49,19 +50,23 @@ struct MovePicker {
     // from the quiet stage.
     int history_ratio;
     Board* board;
+    const OrderingTables* ordering;
     const CheckInfo* checkers;
     MoveList list;
     int bad_capture_count;
     Move bad_captures[MOVE_LIST_CAPACITY];
 };
 
-// Full-width node. In check, list holds every legal evasion, scored and
-// sorted, so list.size tells a single reply right after set-up.
-void picker_init(MovePicker& picker, Board& board, const CheckInfo& checkers, int height,
+static_assert(std::is_trivially_destructible_v<MovePicker>);
+
+// Full-width node of the worker's board. In check, list holds every legal
+// evasion, scored and sorted, so list.size tells a single reply right after
+// set-up.
+void picker_init(SearchWorker& worker, MovePicker& picker, const CheckInfo& checkers, int height,
                  Move hash_move);
-// Quiescence node: no hash move or killers, starting at one of
-// SEQUENCE_QS_EVASION, SEQUENCE_QS_CHECKS, SEQUENCE_QS_CAPTURES.
-void picker_init_quiescence(MovePicker& picker, Board& board, const CheckInfo& checkers,
+// Quiescence node of the worker's board: no hash move or killers, starting
+// at one of SEQUENCE_QS_EVASION, SEQUENCE_QS_CHECKS, SEQUENCE_QS_CAPTURES.
+void picker_init_quiescence(SearchWorker& worker, MovePicker& picker, const CheckInfo& checkers,
                             StageSequence sequence);
 // The next move to search, MOVE_NONE when there are no more. Every move
 // handed out is legal.

@@ -5,16 +5,16 @@
 #include "rules/attack.h"
 #include "rules/legal.h"
 #include "search/picker.h"
-#include "search/records.h"
 #include "search/search.h"
 #include "search/values.h"
 
 // At or above this quiescence depth, in plies, quiet checks are tried too.
 constexpr int QS_CHECK_PLIES = 0;
 
-int qsearch_node(Board& board, int alpha, int beta, int qdepth, int height, Move* line) {
+int qsearch_node(SearchWorker& worker, int alpha, int beta, int qdepth, int height, Move* line) {
+    Board& board = worker.board;
     line[0] = MOVE_NONE;
-    search_count_node(height);
+    search_count_node(worker, height);
 
     if (search_draw(board)) return 0;
 
@@ -45,13 +45,13 @@ int qsearch_node(Board& board, int alpha, int beta, int qdepth, int height, Move
                              : qdepth / ONE_PLY >= QS_CHECK_PLIES ? SEQUENCE_QS_CHECKS
                                                                : SEQUENCE_QS_CAPTURES;
     MovePicker picker;
-    picker_init_quiescence(picker, board, checkers, sequence);
+    picker_init_quiescence(worker, picker, checkers, sequence);
     Move child_line[LINE_CAPACITY];
 
     for (Move move = picker_next(picker); move != MOVE_NONE; move = picker_next(picker)) {
         UndoRecord undo;
         move_make(board, move, undo);
-        int value = -qsearch_node(board, -beta, -alpha, qdepth - ONE_PLY, height + 1, child_line);
+        int value = -qsearch_node(worker, -beta, -alpha, qdepth - ONE_PLY, height + 1, child_line);
         move_unmake(board, move, undo);
         if (value <= best) continue;
         best = value;

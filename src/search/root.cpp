@@ -1,6 +1,5 @@
 #include "search/root.h"
 
-#include <cinttypes>
 #include <csetjmp>
 
 #include "board/makemove.h"
@@ -8,18 +7,13 @@
 #include "rules/check.h"
 #include "rules/legal.h"
 #include "search/ordering.h"
-#include "search/records.h"
 #include "search/search.h"
 #include "search/tt.h"
-#include "shell/shell.h"
-
-BestLine best_line;
 
 // A root move that leads the next by this much after iteration 1 is easy.
 constexpr int EASY_MOVE_MARGIN = 150;
 // A best line this far below the previous iteration's value is a fall.
 constexpr int VALUE_DROP_MARGIN = 50;
-constexpr int LINE_TEXT_SIZE = 512;
 
 int mate_distance(int value) {
     if (value > SCORE_MATE_BOUND) return (SCORE_MATE + 1 - value) / 2;
@@ -43,82 +37,51 @@ void line_keep_legal(Move* line, Board& board) {
     move_unmake(board, line[0], undo);
 }
 
-void line_store_in_table(const Move* line, Board& board) {
+void line_store_in_table(TransTable& table, const Move* line, Board& board) {
     if (line[0] == MOVE_NONE || line[0] == MOVE_NULL) return;
     UndoRecord undo;
     move_make(board, line[0], undo);
-    line_store_in_table(line + 1, board);
+    line_store_in_table(table, line + 1, board);
     move_unmake(board, line[0], undo);
-    tt_store_move(board.key, line[0]);
+    tt_store_move(table, board.key, line[0]);
 }
 
-static void write_move(char* text, Move move) {
-    if (move == MOVE_NONE) {
-        text[0] = '0', text[1] = '0', text[2] = '0', text[3] = '0', text[4] = 0;
-        return;
-    }
-    move_to_text(move, text, 8);
+namespace {
+
+// The root starts on a move: the peer hears of it after the first second.
+void announce_current_move(SearchWorker& worker) {
+    progress_update(worker);
+    if (worker.elapsed < 1.0) return;
+    worker.shared->listener->current_move(worker);
 }
 
-void report_best_line() {
-    progress_update();
-    char text[LINE_TEXT_SIZE];
-    int used = 0;
-    text[0] = 0;
-    for (const Move* move = best_line.line; *move != MOVE_NONE; ++move) {
-        int separator = used > 0 ? 1 : 0;
-        if (LINE_TEXT_SIZE - used - separator < 6) break;
-        if (separator) text[used++] = ' ';
-        move_to_text(*move, text + used, LINE_TEXT_SIZE - used);
-        while (text[used] != 0) ++used;
-    }
-
-    const SearchProgress& progress = search_progress;
-    int mate = mate_distance(best_line.value);
-    const char* bound_word = best_line.bound == BOUND_LOWER   ? " lowerbound"
-                             : best_line.bound == BOUND_UPPER ? " upperbound"
-                                                              : "";
-    uci_write("info depth %d seldepth %d score %s %d%s time %.0f nodes %" PRId64 " pv %s", best_line.depth,
-              progress.max_height, mate != 0 ? "mate" : "cp", mate != 0 ? mate : best_line.value, bound_word,
-              progress.elapsed * 1000.0, progress.nodes, text);
-
-    if (best_line.depth <= 1) return;
-    if (best_line.value <= root_list.previous_value - VALUE_DROP_MARGIN) {
-        root_list.value_dropped = true;
-        root_list.easy_move = false;
-        root_list.stop_soon = false;
+// A new best line: reported, then weighed against the previous
+// iteration's value. A fall of the value cancels an easy move and a
+// planned stop.
+void announce_best_line(SearchWorker& worker) {
+    progress_update(worker);
+    worker.shared->listener->best_line_found(worker);
+    const BestLine& best = worker.best;
+    RootList& root = worker.root;
+    if (best.depth <= 1) return;
+    if (best.value <= root.previous_value - VALUE_DROP_MARGIN) {
+        root.value_dropped = true;
+        root.easy_move = false;
+        root.stop_soon = false;
     } else {
-        root_list.value_dropped = false;
+        root.value_dropped = false;
     }
 }
 
-void report_current_move() {
-    progress_update();
-    if (search_progress.elapsed < 1.0) return;
-    char text[8];
-    write_move(text, root_list.current_move);
-    uci_write("info currmove %s currmovenumber %d", text, root_list.current_index + 1);
-}
+}  // namespace
 
-void report_bestmove() {
-    const SearchProgress& progress = search_progress;
-    uci_write("info time %.0f nodes %" PRId64 " nps %.0f cpuload %.0f", progress.elapsed * 1000.0, progress.nodes,
-              progress.nps, progress.cpu_load * 1000.0);
-    uci_write("info hashfull %.0f", tt_fill_report());
-    char best[8];
-    write_move(best, best_line.move);
-    if (best_line.move != MOVE_NONE && best_line.line[0] == best_line.move && move_valid(best_line.line[1])) {
-        char ponder[8];
-        write_move(ponder, best_line.line[1]);
-        uci_write("bestmove %s ponder %s", best, ponder);
-    } else {
-        uci_write("bestmove %s", best);
-    }
-}
-
-int root_search(MoveList& list, Board& board, int depth, bool full_window) {
-    ++search_progress.nodes;
-    --search_state.nodes_to_check;
+int root_search(SearchWorker& worker, int depth, bool full_window) {
+    ++worker.nodes;
+    --worker.nodes_to_check;
+    MoveList& list = worker.root.list;
+    Board& board = worker.board;
+    RootList& root = worker.root;
+    BestLine& best_line = worker.best;
 
     for (int i = 0; i < list.size; ++i) list.values[i] = SCORE_NONE;
     int best = SCORE_NONE;
@@ -129,11 +92,10 @@ int root_search(MoveList& list, Board& board, int depth, bool full_window) {
 
     for (int i = 0; i < list.size; ++i) {
         Move move = list.moves[i];
-        root_list.iteration = depth / ONE_PLY;
-        root_list.current_move = move;
-        root_list.current_index = i;
-        root_list.move_count = list.size;
-        report_current_move();
+        root.iteration = depth / ONE_PLY;
+        root.current_move = move;
+        root.current_index = i;
+        announce_current_move(worker);
 
         bool extend = (in_check && list.size == 1) || move_gives_check(move, board);
         int new_depth = extend ? depth : depth - ONE_PLY;
@@ -142,15 +104,15 @@ int root_search(MoveList& list, Board& board, int depth, bool full_window) {
         move_make(board, move, undo);
         int value;
         if (full_window || best == SCORE_NONE) {
-            value = -search_node(board, -SCORE_MATE, -alpha, new_depth, 1, child_line, NODE_PV, 0);
+            value = -search_node(worker, -SCORE_MATE, -alpha, new_depth, 1, child_line, NODE_PV, 0);
         } else {
-            value = -search_node(board, -alpha - 1, -alpha, new_depth, 1, child_line, NODE_CUT, 0);
+            value = -search_node(worker, -alpha - 1, -alpha, new_depth, 1, child_line, NODE_CUT, 0);
             if (value > alpha) {
-                root_list.best_changed = true;
-                root_list.easy_move = false;
-                root_list.stop_soon = false;
-                report_current_move();
-                value = -search_node(board, -SCORE_MATE, -alpha, new_depth, 1, child_line, NODE_PV, 0);
+                root.best_changed = true;
+                root.easy_move = false;
+                root.stop_soon = false;
+                announce_current_move(worker);
+                value = -search_node(worker, -SCORE_MATE, -alpha, new_depth, 1, child_line, NODE_PV, 0);
             }
         }
         move_unmake(board, move, undo);
@@ -165,7 +127,7 @@ int root_search(MoveList& list, Board& board, int depth, bool full_window) {
             best_line.depth = depth / ONE_PLY;
             line_prepend(best_line.line, child_line, move);
             line_keep_legal(best_line.line, board);
-            report_best_line();
+            announce_best_line(worker);
         }
         best = value;
         if (value > alpha) {
@@ -176,27 +138,27 @@ int root_search(MoveList& list, Board& board, int depth, bool full_window) {
     }
 
     sort_moves(list);
-    if (-SCORE_MATE < best && best < SCORE_MATE) line_store_in_table(best_line.line, board);
+    if (-SCORE_MATE < best && best < SCORE_MATE) line_store_in_table(*worker.table, best_line.line, board);
     return best;
 }
 
-// The iterations of one search; search_run holds the abort point, so its
+// The iterations of one search; search_start holds the abort point, so its
 // own frame changes nothing after setting it.
-static void iterate() {
-    const SearchLimits& limits = search_limits;
-    RootList& root = root_list;
+static void iterate(SearchWorker& worker, const Board& position) {
+    SharedSearch& shared = *worker.shared;
+    const SearchLimits& limits = shared.limits;
+    RootList& root = worker.root;
     for (int d = 1; d <= ITERATION_LIMIT; ++d) {
-        uci_write("info depth %d", d);
+        shared.listener->iteration_started(d);
         root.value_dropped = false;
         root.best_changed = false;
-        search_progress.board = global_board;
+        worker.board = position;
 
-        root_search(root.list, search_progress.board, ONE_PLY * d, d <= 1);
+        root_search(worker, ONE_PLY * d, d <= 1);
 
-        progress_update();
-        uci_write("info depth %d seldepth %d time %.0f nodes %" PRId64 " nps %.0f", d, search_progress.max_height,
-                  search_progress.elapsed * 1000.0, search_progress.nodes, search_progress.nps);
-        search_state.abort_allowed = true;
+        progress_update(worker);
+        shared.listener->iteration_finished(worker, d);
+        worker.abort_allowed = true;
 
         if (d == 1 && root.list.size >= 2 && root.list.values[0] >= root.list.values[1] + EASY_MOVE_MARGIN)
             root.easy_move = true;
@@ -204,9 +166,9 @@ static void iterate() {
             root.value_dropped_before = root.value_dropped;
             root.value_dropped = false;
         }
-        root.previous_value = best_line.value;
+        root.previous_value = worker.best.value;
 
-        double elapsed = search_progress.elapsed;
+        double elapsed = worker.elapsed;
         if (limits.depth_capped && d >= limits.depth_cap) root.stop_soon = true;
         if (limits.time_capped) {
             if (elapsed >= limits.time_budget && !root.value_dropped_before) root.stop_soon = true;
@@ -215,30 +177,31 @@ static void iterate() {
                 root.stop_soon = true;
         }
 
-        if (search_state.stop_received) return;
+        if (shared.stop_requested) return;
         if (root.stop_soon && !limits.ignore_limits) return;
     }
 }
 
-void search_run() {
-    static MoveList legal;
-    gen_legal_moves(legal, global_board);
-    if (legal.size < 2) {
-        search_limits.depth_capped = true;
-        search_limits.depth_cap = 4;
+void search_start(SharedSearch& shared, SearchWorker& worker, const Board& position, const SearchLimits& limits) {
+    shared.limits = limits;
+    shared.stop_requested = false;
+    worker_init(worker, shared);
+
+    RootList& root = worker.root;
+    worker.board = position;
+    gen_legal_moves(root.list, worker.board);
+    if (root.list.size < 2) {
+        shared.limits.depth_capped = true;
+        shared.limits.depth_cap = 4;
     }
 
-    if (setjmp(search_state.abort_point) != 0) {
-        progress_update();
-        return;
+    if (setjmp(worker.abort_point) == 0) {
+        timer_reset(shared.clock);
+        timer_start(shared.clock);
+        tt_new_generation(shared.table);
+        ordering_clear(worker.ordering);
+        order_root_moves(worker.ordering, shared.table, root.list, worker.board);
+        iterate(worker, position);
     }
-
-    root_list.list = legal;
-    search_progress.board = global_board;
-    timer_reset(search_progress.timer);
-    timer_start(search_progress.timer);
-    tt_new_generation();
-    ordering_clear();
-    order_root_moves(root_list.list, search_progress.board);
-    iterate();
+    progress_update(worker);
 }

@@ -1,19 +1,26 @@
 #include "search/search.h"
 
+#include <type_traits>
+
+#include "board/makemove.h"
 #include "eval/eval.h"
 #include "eval/material.h"
 #include "rules/attack.h"
+#include "rules/check.h"
 #include "rules/legal.h"
 #include "rules/see.h"
 #include "search/ordering.h"
 #include "search/picker.h"
-#include "search/qsearch.h"
-#include "search/records.h"
-#include "search/tt.h"
-#include "board/makemove.h"
-#include "rules/check.h"
 #include "search/frontier.h"
+#include "search/qsearch.h"
 #include "search/selective.h"
+#include "search/tt.h"
+
+// search_poll leaves the search by a jump back to the root, which runs no
+// destructor: every record a node keeps in its frame must have none.
+static_assert(std::is_trivially_destructible_v<CheckInfo> && std::is_trivially_destructible_v<UndoRecord> &&
+              std::is_trivially_destructible_v<NullUndo> && std::is_trivially_destructible_v<TransProbe> &&
+              std::is_trivially_destructible_v<ChildDepth> && std::is_trivially_destructible_v<MovePicker>);
 
 void line_prepend(Move* out, const Move* child_line, Move move) {
     out[0] = move;
@@ -45,25 +52,27 @@ static bool has_legal_move(Board& board, const CheckInfo& checkers) {
 
 // Bookkeeping of a node that has its best value: ordering statistics and
 // the table store.
-static int node_finish(Board& board, int best, Move best_move, const Move* searched, int searched_count,
+static int node_finish(SearchWorker& worker, int best, Move best_move, const Move* searched, int searched_count,
                        int old_alpha, int beta, int depth, int height) {
+    const Board& board = worker.board;
     if (best_move != MOVE_NONE) {
-        record_best_move(best_move, depth / ONE_PLY, height, board);
+        record_best_move(worker.ordering, best_move, depth / ONE_PLY, height, board);
         if (best >= beta && move_is_quiet(best_move, board))
-            record_cutoff(searched, searched_count, best_move, board);
+            record_cutoff(worker.ordering, searched, searched_count, best_move, board);
     }
     int lower = best > old_alpha ? score_to_table(best, height) : TT_LOWER_NONE;
     int upper = best < beta ? score_to_table(best, height) : TT_UPPER_NONE;
-    tt_store(board.key, best_move, depth / ONE_PLY, lower, upper);
+    tt_store(*worker.table, board.key, best_move, depth / ONE_PLY, lower, upper);
     return best;
 }
 
-int search_node(Board& board, int alpha, int beta, int depth, int height, Move* line, int kind,
+int search_node(SearchWorker& worker, int alpha, int beta, int depth, int height, Move* line, int kind,
                 Cell recapture_cell) {
-    if (depth < ONE_PLY) return qsearch_node(board, alpha, beta, 0, height, line);
+    if (depth < ONE_PLY) return qsearch_node(worker, alpha, beta, 0, height, line);
 
+    Board& board = worker.board;
     line[0] = MOVE_NONE;
-    search_count_node(height);
+    search_count_node(worker, height);
 
     if (search_draw(board)) return 0;
 
@@ -72,7 +81,7 @@ int search_node(Board& board, int alpha, int beta, int depth, int height, Move* 
 
     Move hash_move = MOVE_NONE;
     TransProbe probe;
-    if (tt_probe(board.key, probe)) {
+    if (tt_probe(*worker.table, board.key, probe)) {
         hash_move = probe.move;
         if (kind != NODE_PV) {
             int plies = depth / ONE_PLY;
@@ -102,14 +111,14 @@ int search_node(Board& board, int alpha, int beta, int depth, int height, Move* 
     Move child_line[LINE_CAPACITY];
 
     // The frontier margins want the real value: a full window, no lazy exit.
-    const bool frontier = depth <= FRONTIER_MAX_DEPTH && search_limits.frontier_pruning &&
+    const bool frontier = depth <= FRONTIER_MAX_DEPTH && worker.shared->limits.frontier_pruning &&
                           frontier_node_prunable(kind, in_check, alpha, beta,
                                                  board.piece_count[board.side_to_move]);
     const int static_eval = frontier ? eval_position(board, -SCORE_MATE, SCORE_MATE) : 0;
     if (frontier) {
         if (frontier_static_cutoff(depth, static_eval, beta)) return static_eval;
         if (frontier_razor(depth, static_eval, alpha)) {
-            int value = qsearch_node(board, alpha, alpha + 1, 0, height, line);
+            int value = qsearch_node(worker, alpha, alpha + 1, 0, height, line);
             if (value <= alpha) return value;
         }
     }
@@ -117,21 +126,21 @@ int search_node(Board& board, int alpha, int beta, int depth, int height, Move* 
     if (null_move_allowed(board, alpha, beta, depth, kind, in_check)) {
         NullUndo null_undo;
         null_make(board, null_undo);
-        int value = -search_node(board, -beta, -beta + 1, depth - NULL_MOVE_DEPTH_CUT, height + 1, child_line,
+        int value = -search_node(worker, -beta, -beta + 1, depth - NULL_MOVE_DEPTH_CUT, height + 1, child_line,
                                  -kind, 0);
         null_unmake(board, null_undo);
         if (value >= beta) {
             if (!null_move_needs_verification(board, depth)) {
                 if (value > NULL_MOVE_VALUE_CAP) value = NULL_MOVE_VALUE_CAP;
-                return node_finish(board, value, MOVE_NONE, searched, 0, old_alpha, beta, depth, height);
+                return node_finish(worker, value, MOVE_NONE, searched, 0, old_alpha, beta, depth, height);
             }
             Move verified_move = MOVE_NONE;
-            int verified = search_verify(board, alpha, beta, depth - VERIFY_DEPTH_CUT, height, child_line,
+            int verified = search_verify(worker, alpha, beta, depth - VERIFY_DEPTH_CUT, height, child_line,
                                          hash_move, verified_move);
             if (verified >= beta) {
                 searched[0] = verified_move;
                 for (int i = 0; (line[i] = child_line[i]) != MOVE_NONE; ++i) {}
-                return node_finish(board, verified, verified_move, searched, 1, old_alpha, beta, depth, height);
+                return node_finish(worker, verified, verified_move, searched, 1, old_alpha, beta, depth, height);
             }
         }
     }
@@ -140,14 +149,14 @@ int search_node(Board& board, int alpha, int beta, int depth, int height, Move* 
         // Nothing is stored for a side without a move, so each deepening
         // level would find no move and search itself twice again.
         if (!has_legal_move(board, checkers)) return in_check ? height - SCORE_MATE : 0;
-        int value = search_node(board, alpha, beta, depth - IID_DEPTH_CUT, height, child_line, NODE_PV, 0);
+        int value = search_node(worker, alpha, beta, depth - IID_DEPTH_CUT, height, child_line, NODE_PV, 0);
         if (value <= alpha)
-            search_node(board, -SCORE_MATE, beta, depth - IID_DEPTH_CUT, height, child_line, NODE_PV, 0);
+            search_node(worker, -SCORE_MATE, beta, depth - IID_DEPTH_CUT, height, child_line, NODE_PV, 0);
         hash_move = child_line[0];
     }
 
     MovePicker picker;
-    picker_init(picker, board, checkers, height, hash_move);
+    picker_init(worker, picker, checkers, height, hash_move);
     bool single_reply = in_check && picker.list.size == 1;
 
     for (Move move = picker_next(picker); move != MOVE_NONE; move = picker_next(picker)) {
@@ -170,20 +179,20 @@ int search_node(Board& board, int alpha, int beta, int depth, int height, Move* 
         int value;
         if (kind == NODE_PV) {
             if (best == SCORE_NONE) {
-                value = -search_node(board, -beta, -alpha, new_depth, height + 1, child_line, NODE_PV,
+                value = -search_node(worker, -beta, -alpha, new_depth, height + 1, child_line, NODE_PV,
                                      child.recapture_cell);
             } else {
-                value = -search_node(board, -alpha - 1, -alpha, new_depth, height + 1, child_line, NODE_CUT,
+                value = -search_node(worker, -alpha - 1, -alpha, new_depth, height + 1, child_line, NODE_CUT,
                                      child.recapture_cell);
                 if (value > alpha)
-                    value = -search_node(board, -beta, -alpha, new_depth, height + 1, child_line, NODE_PV,
+                    value = -search_node(worker, -beta, -alpha, new_depth, height + 1, child_line, NODE_PV,
                                          child.recapture_cell);
             }
         } else {
-            value = -search_node(board, -beta, -alpha, new_depth, height + 1, child_line, -kind,
+            value = -search_node(worker, -beta, -alpha, new_depth, height + 1, child_line, -kind,
                                  child.recapture_cell);
             if (reduced && value > best)
-                value = -search_node(board, -beta, -alpha, child.depth, height + 1, child_line, -kind,
+                value = -search_node(worker, -beta, -alpha, child.depth, height + 1, child_line, -kind,
                                      child.recapture_cell);
         }
         move_unmake(board, move, undo);
@@ -202,27 +211,28 @@ int search_node(Board& board, int alpha, int beta, int depth, int height, Move* 
     }
 
     if (searched_count == 0) return in_check ? height - SCORE_MATE : 0;
-    return node_finish(board, best, best_move, searched, searched_count, old_alpha, beta, depth, height);
+    return node_finish(worker, best, best_move, searched, searched_count, old_alpha, beta, depth, height);
 }
 
-int search_verify(Board& board, int alpha, int beta, int depth, int height, Move* line,
+int search_verify(SearchWorker& worker, int alpha, int beta, int depth, int height, Move* line,
                   Move hash_move, Move& best_move) {
+    Board& board = worker.board;
     line[0] = MOVE_NONE;
-    search_count_node(height);
+    search_count_node(worker, height);
 
     CheckInfo checkers;
     check_info_build(checkers, board);
     best_move = MOVE_NONE;
     int best = SCORE_NONE;
     MovePicker picker;
-    picker_init(picker, board, checkers, height, hash_move);
+    picker_init(worker, picker, checkers, height, hash_move);
     Move child_line[LINE_CAPACITY];
 
     for (Move move = picker_next(picker); move != MOVE_NONE; move = picker_next(picker)) {
         int new_depth = move_gives_check(move, board) ? depth : depth - ONE_PLY;
         UndoRecord undo;
         move_make(board, move, undo);
-        int value = -search_node(board, -beta, -alpha, new_depth, height + 1, child_line, NODE_ALL, 0);
+        int value = -search_node(worker, -beta, -alpha, new_depth, height + 1, child_line, NODE_ALL, 0);
         move_unmake(board, move, undo);
         if (value <= best) continue;
         best = value;

@@ -30,7 +30,10 @@ constexpr int REDUCTION_MOVES_BEFORE = 3;
 constexpr int REDUCTION_HISTORY_LIMIT = 9830;
 constexpr int SECOND_REDUCTION_HISTORY_LIMIT = 2500;
 
-// The six conditions of the null move (the last may evaluate the position).
+// The null move is tried at two plies or more, outside PV nodes and check,
+// when beta is no mate score, the side to move has a piece besides its king
+// and pawns and, above four plies, its static evaluation reaches beta (the
+// only condition that evaluates the position).
 bool null_move_allowed(const Board& board, int alpha, int beta, int depth, int kind, bool in_check);
 // A successful null move of a side with a single piece, above five plies.
 bool null_move_needs_verification(const Board& board, int depth);

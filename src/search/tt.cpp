@@ -1,10 +1,9 @@
 #include "search/tt.h"
 
 #include <cstddef>
+#include <cstdlib>
 
 #include "shell/shell.h"
-
-TransTable trans_table;
 
 namespace {
 
@@ -13,20 +12,20 @@ constexpr TransEntry EMPTY_ENTRY = {
     TT_PLIES_NONE, TT_PLIES_NONE, TT_LOWER_NONE, TT_UPPER_NONE,
 };
 
-inline TransEntry* cluster_of(uint64_t key) {
-    return trans_table.entries + (static_cast<uint32_t>(key) & static_cast<uint32_t>(trans_table.mask));
+inline TransEntry* cluster_of(TransTable& table, uint64_t key) {
+    return table.entries + (static_cast<uint32_t>(key) & static_cast<uint32_t>(table.mask));
 }
 
 inline uint32_t verify_of(uint64_t key) { return static_cast<uint32_t>(key >> 32); }
 
 // Older generations yield first; within an age the shallowest entry yields,
 // and on equal priority the earlier entry of the cluster.
-TransEntry* entry_to_replace(TransEntry* cluster) {
+TransEntry* entry_to_replace(const TransTable& table, TransEntry* cluster) {
     TransEntry* chosen = cluster;
-    int chosen_priority = trans_table.age_by_generation[cluster->generation] * 256 - cluster->max_plies;
+    int chosen_priority = table.age_by_generation[cluster->generation] * 256 - cluster->max_plies;
     for (int i = 1; i < TT_CLUSTER_SIZE; ++i) {
         TransEntry* entry = cluster + i;
-        const int priority = trans_table.age_by_generation[entry->generation] * 256 - entry->max_plies;
+        const int priority = table.age_by_generation[entry->generation] * 256 - entry->max_plies;
         if (priority > chosen_priority) {
             chosen = entry;
             chosen_priority = priority;
@@ -35,21 +34,21 @@ TransEntry* entry_to_replace(TransEntry* cluster) {
     return chosen;
 }
 
-inline void stamp_for_store(TransEntry* entry) {
-    if (entry->generation != trans_table.generation) {
-        ++trans_table.used;
-        entry->generation = static_cast<uint8_t>(trans_table.generation);
+inline void stamp_for_store(TransTable& table, TransEntry* entry) {
+    if (entry->generation != table.generation) {
+        ++table.used;
+        entry->generation = static_cast<uint8_t>(table.generation);
     }
 }
 
 } // namespace
 
-void tt_init() {
-    trans_table.entries = nullptr;
-    trans_table.count = 0;
-    trans_table.mask = 0;
-    tt_set_generation(0);
-    tt_clear();
+void tt_init(TransTable& table) {
+    table.entries = nullptr;
+    table.count = 0;
+    table.mask = 0;
+    tt_set_generation(table, 0);
+    tt_clear(table);
 }
 
 int tt_entries_for_hash(int hash_megabytes) {
@@ -63,40 +62,45 @@ int tt_entries_for_hash(int hash_megabytes) {
     return static_cast<int>(bytes / 32);
 }
 
-void tt_allocate(int hash_megabytes) {
-    // The table is sized once per process; later Hash values have no effect.
-    if (trans_table.entries != nullptr) return;
+void tt_allocate(TransTable& table, int hash_megabytes) {
+    // A table is sized once; later Hash values have no effect.
+    if (table.entries != nullptr) return;
     const int n = tt_entries_for_hash(hash_megabytes);
-    trans_table.entries = static_cast<TransEntry*>(
-        my_malloc(static_cast<size_t>(n + TT_CLUSTER_SIZE - 1) * sizeof(TransEntry)));
-    trans_table.count = n + TT_CLUSTER_SIZE - 1;
-    trans_table.mask = n - 1;
-    tt_clear();
+    table.entries = static_cast<TransEntry*>(
+        allocate_or_die(static_cast<size_t>(n + TT_CLUSTER_SIZE - 1) * sizeof(TransEntry)));
+    table.count = n + TT_CLUSTER_SIZE - 1;
+    table.mask = n - 1;
+    tt_clear(table);
 }
 
-void tt_clear() {
-    for (int i = 0; i < trans_table.count; ++i) trans_table.entries[i] = EMPTY_ENTRY;
-    tt_set_generation(0);
+void tt_release(TransTable& table) {
+    std::free(table.entries);
+    tt_init(table);
 }
 
-void tt_set_generation(int generation) {
-    trans_table.generation = generation;
+void tt_clear(TransTable& table) {
+    for (int i = 0; i < table.count; ++i) table.entries[i] = EMPTY_ENTRY;
+    tt_set_generation(table, 0);
+}
+
+void tt_set_generation(TransTable& table, int generation) {
+    table.generation = generation;
     for (int k = 0; k < TT_GENERATIONS; ++k)
-        trans_table.age_by_generation[k] = (generation - k + TT_GENERATIONS) % TT_GENERATIONS;
-    trans_table.used = 0;
+        table.age_by_generation[k] = (generation - k + TT_GENERATIONS) % TT_GENERATIONS;
+    table.used = 0;
 }
 
-void tt_new_generation() { tt_set_generation((trans_table.generation + 1) % TT_GENERATIONS); }
+void tt_new_generation(TransTable& table) { tt_set_generation(table, (table.generation + 1) % TT_GENERATIONS); }
 
-bool tt_probe(uint64_t key, TransProbe& probe) {
-    if (trans_table.entries == nullptr) return false;
-    TransEntry* cluster = cluster_of(key);
+bool tt_probe(TransTable& table, uint64_t key, TransProbe& probe) {
+    if (table.entries == nullptr) return false;
+    TransEntry* cluster = cluster_of(table, key);
     const uint32_t verify = verify_of(key);
     for (int i = 0; i < TT_CLUSTER_SIZE; ++i) {
         TransEntry* entry = cluster + i;
         if (entry->verify != verify) continue;
         // A found entry stays current without counting as newly used.
-        entry->generation = static_cast<uint8_t>(trans_table.generation);
+        entry->generation = static_cast<uint8_t>(table.generation);
         probe.move = entry->move;
         probe.lower_plies = entry->lower_plies;
         probe.upper_plies = entry->upper_plies;
@@ -107,15 +111,15 @@ bool tt_probe(uint64_t key, TransProbe& probe) {
     return false;
 }
 
-void tt_store(uint64_t key, Move move, int depth, int lower, int upper) {
-    if (trans_table.entries == nullptr) return;
-    TransEntry* cluster = cluster_of(key);
+void tt_store(TransTable& table, uint64_t key, Move move, int depth, int lower, int upper) {
+    if (table.entries == nullptr) return;
+    TransEntry* cluster = cluster_of(table, key);
     const uint32_t verify = verify_of(key);
     const auto plies = static_cast<int8_t>(depth);
     for (int i = 0; i < TT_CLUSTER_SIZE; ++i) {
         TransEntry* entry = cluster + i;
         if (entry->verify != verify) continue;
-        stamp_for_store(entry);
+        stamp_for_store(table, entry);
         if (depth > entry->max_plies) entry->max_plies = plies;
         if (move != MOVE_NONE && depth >= entry->move_plies) {
             entry->move_plies = plies;
@@ -132,8 +136,8 @@ void tt_store(uint64_t key, Move move, int depth, int lower, int upper) {
         return;
     }
 
-    TransEntry* entry = entry_to_replace(cluster);
-    stamp_for_store(entry);
+    TransEntry* entry = entry_to_replace(table, cluster);
+    stamp_for_store(table, entry);
     entry->verify = verify;
     entry->max_plies = plies;
     entry->move = move;
@@ -144,14 +148,14 @@ void tt_store(uint64_t key, Move move, int depth, int lower, int upper) {
     entry->upper_value = static_cast<int16_t>(upper);
 }
 
-void tt_store_move(uint64_t key, Move move) {
-    if (trans_table.entries == nullptr) return;
-    TransEntry* cluster = cluster_of(key);
+void tt_store_move(TransTable& table, uint64_t key, Move move) {
+    if (table.entries == nullptr) return;
+    TransEntry* cluster = cluster_of(table, key);
     const uint32_t verify = verify_of(key);
     for (int i = 0; i < TT_CLUSTER_SIZE; ++i) {
         TransEntry* entry = cluster + i;
         if (entry->verify != verify) continue;
-        stamp_for_store(entry);
+        stamp_for_store(table, entry);
         if (entry->max_plies < TT_PLIES_PLANTED) entry->max_plies = TT_PLIES_PLANTED;
         // A move written by a real store is never displaced by a planted one.
         if (entry->move_plies <= TT_PLIES_PLANTED) {
@@ -161,8 +165,8 @@ void tt_store_move(uint64_t key, Move move) {
         return;
     }
 
-    TransEntry* entry = entry_to_replace(cluster);
-    stamp_for_store(entry);
+    TransEntry* entry = entry_to_replace(table, cluster);
+    stamp_for_store(table, entry);
     entry->verify = verify;
     entry->max_plies = TT_PLIES_PLANTED;
     entry->move = move;
@@ -173,7 +177,7 @@ void tt_store_move(uint64_t key, Move move) {
     entry->upper_value = TT_UPPER_NONE;
 }
 
-double tt_fill_report() {
-    if (trans_table.count == 0) return 0.0;
-    return trans_table.used * 1000.0 / trans_table.count;
+double tt_fill_report(const TransTable& table) {
+    if (table.count == 0) return 0.0;
+    return table.used * 1000.0 / table.count;
 }

@@ -41,8 +41,6 @@ struct TransTable {
     int used;
 };
 
-extern TransTable trans_table;
-
 // What a probe reports; values are in table form.
 struct TransProbe {
     Move move;
@@ -53,30 +51,32 @@ struct TransProbe {
 };
 
 // The empty table without memory (start-up).
-void tt_init();
+void tt_init(TransTable& table);
 // Entry count n (a power of two) for a Hash option of the given MiB: the
 // largest power of two of bytes within that size. Values outside 1..1024
 // are brought into that range.
 int tt_entries_for_hash(int hash_megabytes);
 // Allocates the table for the Hash option and clears it. Only the first call
 // takes memory; later calls leave the table as it is.
-void tt_allocate(int hash_megabytes);
+void tt_allocate(TransTable& table, int hash_megabytes);
+// Gives the memory back; the table is as after tt_init.
+void tt_release(TransTable& table);
 // Every entry empty, generation 0, used 0.
-void tt_clear();
-void tt_set_generation(int generation);
+void tt_clear(TransTable& table);
+void tt_set_generation(TransTable& table, int generation);
 // Called at the start of every search.
-void tt_new_generation();
+void tt_new_generation(TransTable& table);
 // Finds the entry of the key; a found entry of an older generation is
 // stamped with the current one.
-bool tt_probe(uint64_t key, TransProbe& probe);
+bool tt_probe(TransTable& table, uint64_t key, TransProbe& probe);
 // Stores a result at depth (plies 0..63); bounds already in table form,
 // TT_LOWER_NONE / TT_UPPER_NONE meaning none, move 0 meaning none.
-void tt_store(uint64_t key, Move move, int depth, int lower, int upper);
+void tt_store(TransTable& table, uint64_t key, Move move, int depth, int lower, int upper);
 // Plants a principal-variation move without any bound; never displaces a
 // move written by a real store.
-void tt_store_move(uint64_t key, Move move);
+void tt_store_move(TransTable& table, uint64_t key, Move move);
 // used x 1000 / count, for "info hashfull"; 0 before allocation.
-double tt_fill_report();
+double tt_fill_report(const TransTable& table);
 
 // Mate scores are counted from the root in the search and from the node in
 // the table; the missing-bound markers must not be passed through.

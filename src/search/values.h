@@ -1,14 +1,8 @@
-// Values, depths and lines shared by the search, the table and the evaluation.
+// Depths, lines and node kinds of the search; the score bounds stand in
+// board/score.h, below the evaluation.
 #pragma once
 
-// Mate scores count from the root: a side checkmated at height h scores
-// h - SCORE_MATE, so a nearer mate is worth more to the winner.
-constexpr int SCORE_MATE = 30000;
-// Beyond plus or minus this bound a value is a mate score; every static
-// evaluation lies within it.
-constexpr int SCORE_MATE_BOUND = 29744;
-// The best value of a node before any move has been searched.
-constexpr int SCORE_NONE = -32767;
+#include "board/score.h"
 
 // Depths travel in quarter plies; every change is a whole ply.
 constexpr int ONE_PLY = 4;

@@ -1,6 +1,7 @@
 #include "shell/shell.h"
 
 #include <cerrno>
+#include <climits>
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
@@ -9,10 +10,7 @@ namespace {
 FatalHook fatal_hook = nullptr;
 }
 
-bool uci_offline = false;
-
 void uci_write(const char* format, ...) {
-    if (uci_offline) return;
     // One byte beyond the formatting buffer holds the newline, so the line
     // leaves in a single write.
     char buffer[UCI_WRITE_BUFFER_SIZE + 1];
@@ -41,18 +39,20 @@ void exit_fatal(const char* format, ...) {
     exit(1);
 }
 
-void* my_malloc(size_t size) {
+void* allocate_or_die(size_t size) {
     void* block = malloc(size == 0 ? 1 : size);
+    // The message keeps the engine's long-standing wording, which scripts match.
     if (block == nullptr) exit_fatal("my_malloc(): malloc(): %s\n", strerror(errno));
     return block;
 }
 
-bool my_file_read_line(FILE* stream, char* buffer, int size) {
+bool read_line(FILE* stream, char* buffer, int size) {
     // The read length is fixed so that long lines split the same way
     // everywhere; a smaller buffer is never overrun.
     int length = size < LINE_BUFFER_SIZE ? size : LINE_BUFFER_SIZE;
     if (fgets(buffer, length, stream) == nullptr) {
         if (feof(stream)) return false;
+        // The message keeps the engine's long-standing wording, which scripts match.
         exit_fatal("my_file_read_line(): fgets(): %s\n", strerror(errno));
     }
     char* end = strchr(buffer, '\n');
@@ -65,23 +65,40 @@ bool my_file_read_line(FILE* stream, char* buffer, int size) {
     return true;
 }
 
-char* string_duplicate(const char* text) {
-    size_t length = strlen(text) + 1;
-    char* copy = static_cast<char*>(my_malloc(length));
-    memcpy(copy, text, length);
-    return copy;
+namespace {
+
+// strtoll's reading held within the int range; `saturated` tells whether the
+// number lay outside it (or outside long long).
+int read_int(const char* text, const char** end, bool& saturated) {
+    char* stop = nullptr;
+    errno = 0;
+    const long long number = strtoll(text, &stop, 10);
+    if (end != nullptr) *end = stop;
+    saturated = errno == ERANGE || number > INT_MAX || number < INT_MIN;
+    if (number > INT_MAX) return INT_MAX;
+    if (number < INT_MIN) return INT_MIN;
+    return static_cast<int>(number);
 }
 
-bool string_to_int(const char* text, int low, int high, int& value) {
-    char* end = nullptr;
-    errno = 0;
-    const long number = strtol(text, &end, 10);
-    if (errno != 0 || end == text || *end != 0 || number < low || number > high) return false;
-    value = static_cast<int>(number);
+}  // namespace
+
+int parse_int(const char* text, const char** end) {
+    bool saturated = false;
+    return read_int(text, end, saturated);
+}
+
+bool parse_int_in_range(const char* text, int low, int high, int& value) {
+    const char* end = nullptr;
+    bool saturated = false;
+    const int number = read_int(text, &end, saturated);
+    if (saturated || end == text || *end != 0 || number < low || number > high) return false;
+    value = number;
     return true;
 }
 
 void string_replace(char** slot, const char* text) {
     if (*slot != nullptr) free(*slot);
-    *slot = string_duplicate(text);
+    const size_t length = strlen(text) + 1;
+    *slot = static_cast<char*>(allocate_or_die(length));
+    memcpy(*slot, text, length);
 }

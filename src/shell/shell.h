@@ -9,10 +9,6 @@ constexpr int LINE_BUFFER_SIZE = 65536;
 // Formatting buffer of uci_write; a protocol line must fit in it.
 constexpr int UCI_WRITE_BUFFER_SIZE = 4352;
 
-// No protocol peer (the command-line bench): uci_write drops its lines and a
-// search reads no commands. False in every other run.
-extern bool uci_offline;
-
 // Writes one protocol line to standard output followed by "\n".
 void uci_write(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
@@ -24,16 +20,23 @@ void uci_write(const char* format, ...) __attribute__((format(printf, 1, 2)));
 using FatalHook = void (*)(const char* message);
 void exit_fatal_set_hook(FatalHook hook);
 
-// A block from the standard allocator; never returns null.
-void* my_malloc(size_t size);
+// A block from the standard allocator; running out of memory is fatal, so
+// the result is never null.
+void* allocate_or_die(size_t size);
 
 // Reads one line (at most 65535 characters) without its line end; false at
-// end of file.
-bool my_file_read_line(FILE* stream, char* buffer, int size);
+// end of file, a read error is fatal.
+bool read_line(FILE* stream, char* buffer, int size);
 
-char* string_duplicate(const char* text);
-// Reads a decimal number from low to high, with nothing after it, into
-// value (a command-line argument); false, value untouched, for anything else.
-bool string_to_int(const char* text, int low, int high, int& value);
-// Frees the string held in the slot, if any, and stores a copy of the text.
+// The decimal number at the start of the text as strtol reads it (leading
+// blanks, an optional sign), held within the int range; 0 when the text does
+// not start with one. When `end` is given it receives the first character
+// not read: the text itself when no number was read.
+int parse_int(const char* text, const char** end = nullptr);
+// The whole text is a decimal number from low to high (a command-line
+// argument): true and value set; false, value untouched, for anything else.
+bool parse_int_in_range(const char* text, int low, int high, int& value);
+
+// Frees the string held in the slot, if any, and stores a copy of the text
+// (the option table's value slots).
 void string_replace(char** slot, const char* text);

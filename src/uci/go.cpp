@@ -6,6 +6,7 @@
 
 #include "board/board.h"
 #include "search/root.h"
+#include "search/worker.h"
 #include "shell/shell.h"
 #include "uci/options.h"
 #include "uci/uci.h"
@@ -16,6 +17,7 @@ constexpr int MOVES_TO_GO_LIMIT = 30;
 constexpr int WORD_SIZE = 64;
 // The most a clock reading keeps back for the interface and the connection.
 constexpr double SECONDS_IN_RESERVE = 1.0;
+constexpr double SHORT_CLOCK_RESERVE = 0.05;
 
 // Copies the next blank-separated word (cut to WORD_SIZE - 1 characters)
 // and returns the text after it; null when no word is left.
@@ -102,9 +104,10 @@ void go_limits(const GoRequest& request, int side_to_move, bool ponder_option, S
     } else if (clock) {
         // A clock at or below zero still asks for a move at once.
         const double time = std::max(*clock, 0.0);
-        // A second in reserve, or a tenth of a short clock, so that a clock
-        // under about a second still leaves room to think.
-        const double reserve = std::min(SECONDS_IN_RESERVE, time / 10.0);
+        // A second in reserve; a short clock keeps a tenth of itself plus a
+        // floor, so it still thinks under a second yet never runs down to
+        // the milliseconds that a busy machine or the connection can lose.
+        const double reserve = std::min(SECONDS_IN_RESERVE, SHORT_CLOCK_RESERVE + time / 10.0);
         double available = 0.95 * time - reserve;
         if (available < 0.0) available = 0.0;
         double total = available + increment * (moves_to_go - 1);
@@ -120,20 +123,19 @@ void go_limits(const GoRequest& request, int side_to_move, bool ponder_option, S
     if (request.infinite || request.ponder) limits.ignore_limits = true;
 }
 
-void parse_go(const char* line) {
+void parse_go(UciSession& session, const char* line) {
     GoRequest request;
     go_read(line, request);
-    search_reset();
-    go_limits(request, global_board.side_to_move, option_bool("Ponder"), search_limits);
+    SearchLimits limits{};
+    go_limits(request, session.position.side_to_move, option_bool(session.options, "Ponder"), limits);
     // Read once here; the nodes test the copied flag.
-    search_limits.frontier_pruning = option_bool("Frontier Pruning");
+    limits.frontier_pruning = option_bool(session.options, "Frontier Pruning");
 
-    uci_state.searching = true;
-    uci_state.hold_bestmove = request.infinite || request.ponder;
-    uci_state.bestmove_held = false;
-    search_run();
-    progress_update();
-    uci_state.searching = false;
-    uci_state.bestmove_held = uci_state.hold_bestmove;
-    if (!uci_state.bestmove_held) report_bestmove();
+    session.searching = true;
+    session.hold_bestmove = request.infinite || request.ponder;
+    session.bestmove_held = false;
+    search_start(session.search, session.worker, session.position, limits);
+    session.searching = false;
+    session.bestmove_held = session.hold_bestmove;
+    if (!session.bestmove_held) report_bestmove(session.worker);
 }

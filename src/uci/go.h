@@ -3,7 +3,9 @@
 
 #include <optional>
 
-#include "search/records.h"
+#include "search/engine.h"
+
+class UciSession;
 
 // What a "go" line asks for; times in seconds. A clock or move time may be
 // given as zero or less (an interface whose engine has overstepped), so its
@@ -23,9 +25,9 @@ struct GoRequest {
 // is fatal ("parse_go(): missing argument").
 void go_read(const char* line, GoRequest& request);
 // Fills the depth cap, the time limits and ignore_limits of `limits` (which
-// search_reset has cleared) for the side to move; `ponder_option` is the
-// value of the "Ponder" option.
+// starts cleared) for the side to move; `ponder_option` is the value of the
+// "Ponder" option.
 void go_limits(const GoRequest& request, int side_to_move, bool ponder_option, SearchLimits& limits);
-// Handles a "go " line: reads it, sets the limits, runs the search and then
-// prints or holds the best move.
-void parse_go(const char* line);
+// Handles a "go " line: reads it, sets the limits, runs the search on the
+// session's position and then prints or holds the best move.
+void parse_go(UciSession& session, const char* line);

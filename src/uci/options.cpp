@@ -7,16 +7,6 @@
 
 #include "shell/shell.h"
 
-EngineOption option_table[] = {
-    {"Hash", true, "100", "spin", "min 1 max 1024", nullptr},
-    {"Ponder", true, "false", "check", "", nullptr},
-    // Listed and settable; nothing in the engine reads it.
-    {"SingleReply Extension", true, "true", "check", "", nullptr},
-    // Off: the search as designed. On: the frontier rules in search/frontier.h.
-    {"Frontier Pruning", true, "false", "check", "", nullptr},
-    {nullptr, false, nullptr, nullptr, nullptr, nullptr},
-};
-
 namespace {
 
 bool equal_ignoring_case(const char* a, const char* b) {
@@ -29,42 +19,38 @@ bool equal_ignoring_case(const char* a, const char* b) {
 
 }  // namespace
 
-void options_load_defaults() {
-    for (EngineOption* row = option_table; row->name != nullptr; ++row) {
-        EngineOption* option = option_find(row->name);
-        string_replace(&option->value, option->default_value);
-    }
+void options_load_defaults(EngineOptions& options) {
+    for (int i = 0; i < OPTION_COUNT; ++i) options.values[i] = OPTION_SPECS[i].default_value;
 }
 
-EngineOption* option_find(const char* name) {
-    for (EngineOption* row = option_table; row->name != nullptr; ++row) {
-        if (equal_ignoring_case(row->name, name)) return row;
-    }
-    return nullptr;
+int option_find(const char* name) {
+    for (int i = 0; i < OPTION_COUNT; ++i)
+        if (equal_ignoring_case(OPTION_SPECS[i].name, name)) return i;
+    return -1;
 }
 
-const char* option_get(const char* name) {
-    EngineOption* option = option_find(name);
-    if (option == nullptr) exit_fatal("option_get(): error in option \"%s\"\n", name);
-    return option->value;
+const char* option_get(const EngineOptions& options, const char* name) {
+    const int row = option_find(name);
+    if (row < 0) exit_fatal("option_get(): error in option \"%s\"\n", name);
+    return options.values[row].c_str();
 }
 
-int option_int(const char* name) {
+int option_int(const EngineOptions& options, const char* name) {
     // strtol rather than atoi: a number too large for an int saturates
     // instead of being undefined.
-    long value = strtol(option_get(name), nullptr, 10);
+    long value = strtol(option_get(options, name), nullptr, 10);
     if (value > INT_MAX) return INT_MAX;
     if (value < INT_MIN) return INT_MIN;
     return static_cast<int>(value);
 }
 
-bool option_bool(const char* name) {
-    const char* value = option_get(name);
+bool option_bool(const EngineOptions& options, const char* name) {
+    const char* value = option_get(options, name);
     return equal_ignoring_case(value, "true") || equal_ignoring_case(value, "yes") ||
            equal_ignoring_case(value, "1");
 }
 
-void uci_setoption(char* line) {
+void uci_setoption(EngineOptions& options, char* line) {
     char* name = strstr(line, "name ");
     char* value = strstr(line, "value ");
     if (name == nullptr || value == nullptr || name >= value) return;
@@ -75,18 +61,18 @@ void uci_setoption(char* line) {
     value += strlen("value ");
     // In "name value 5" the name would begin past its own end: it is empty.
     if (name > name_end) name = name_end;
-    EngineOption* option = option_find(name);
-    if (option == nullptr) return;
-    string_replace(&option->value, value);
+    const int row = option_find(name);
+    if (row < 0) return;
+    options.values[row] = value;
 }
 
-void options_print() {
-    for (const EngineOption* row = option_table; row->name != nullptr; ++row) {
-        if (!row->declared) continue;
-        if (row->extra != nullptr && row->extra[0] != '\0')
-            uci_write("option name %s type %s default %s %s", row->name, row->type, row->value,
-                      row->extra);
+void options_print(const EngineOptions& options) {
+    for (int i = 0; i < OPTION_COUNT; ++i) {
+        const OptionSpec& spec = OPTION_SPECS[i];
+        const char* value = options.values[i].c_str();
+        if (spec.extra[0] != '\0')
+            uci_write("option name %s type %s default %s %s", spec.name, spec.type, value, spec.extra);
         else
-            uci_write("option name %s type %s default %s", row->name, row->type, row->value);
+            uci_write("option name %s type %s default %s", spec.name, spec.type, value);
     }
 }

@@ -1,30 +1,43 @@
 // The engine's UCI options: the table, its readers and "setoption".
 #pragma once
 
-// One row of the option table; values are kept as the text the interface sent.
-struct EngineOption {
+#include <string>
+
+// One row of the option table.
+struct OptionSpec {
     const char* name;
-    bool declared;  // listed in the reply to "uci"
     const char* default_value;
     const char* type;
     const char* extra;  // words listed after the default; may be empty
-    char* value;        // private copy, replaced by string_replace
 };
 
-// Hash, Ponder, SingleReply Extension, Frontier Pruning, ended by a row whose name is null.
-extern EngineOption option_table[];
+// Hash, Ponder, SingleReply Extension, Frontier Pruning.
+inline constexpr OptionSpec OPTION_SPECS[] = {
+    {"Hash", "100", "spin", "min 1 max 1024"},
+    {"Ponder", "false", "check", ""},
+    // Listed and settable; nothing in the engine reads it.
+    {"SingleReply Extension", "true", "check", ""},
+    // Off: the search as designed. On: the frontier rules in search/frontier.h.
+    {"Frontier Pruning", "false", "check", ""},
+};
+inline constexpr int OPTION_COUNT = sizeof OPTION_SPECS / sizeof OPTION_SPECS[0];
 
-// Gives every option a copy of its default; once at start-up.
-void options_load_defaults();
-// The first row whose name equals the given one case-insensitively, or null.
-EngineOption* option_find(const char* name);
+// The values as the interface sent them, one per row of OPTION_SPECS.
+struct EngineOptions {
+    std::string values[OPTION_COUNT];
+};
+
+// Gives every option its default.
+void options_load_defaults(EngineOptions& options);
+// The row whose name equals the given one case-insensitively, or -1.
+int option_find(const char* name);
 // The current value text; an unknown name is fatal (a fault in the engine).
-const char* option_get(const char* name);
+const char* option_get(const EngineOptions& options, const char* name);
 // The decimal integer at the start of the value, 0 when there is none.
-int option_int(const char* name);
+int option_int(const EngineOptions& options, const char* name);
 // True for "true", "yes" or "1" in any case; false for every other text.
-bool option_bool(const char* name);
+bool option_bool(const EngineOptions& options, const char* name);
 // Handles a "setoption ... name N value V" line; the line is cut in place.
-void uci_setoption(char* line);
-// Writes one "option name ..." line per declared option, with its current value.
-void options_print();
+void uci_setoption(EngineOptions& options, char* line);
+// Writes one "option name ..." line per option, with its current value.
+void options_print(const EngineOptions& options);

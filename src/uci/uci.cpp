@@ -4,169 +4,163 @@
 #include <cstring>
 
 #include "board/fen.h"
-#include "search/records.h"
-#include "search/root.h"
+#include "eval/eval.h"
 #include "search/tt.h"
 #include "shell/shell.h"
-#include "shell/startup.h"
+#include "shell/version.h"
 #include "uci/go.h"
 #include "uci/input.h"
 #include "uci/options.h"
-
-UciState uci_state = {};
+#include "uci/position.h"
 
 namespace {
-
-// The outer command may still be using its line while a nested one is read
-// during its search, so each level has its own buffer.
-char idle_line[LINE_BUFFER_SIZE];
-char nested_line[LINE_BUFFER_SIZE];
 
 bool starts_with(const char* line, const char* prefix) {
     return strncmp(line, prefix, strlen(prefix)) == 0;
 }
 
-bool busy() { return uci_state.searching || uci_state.bestmove_held; }
+bool busy(const UciSession& s) { return s.searching || s.bestmove_held; }
 
-void on_go(char* line) {
-    if (busy()) return;
-    engine_init_once();
-    parse_go(line);
+void on_go(UciSession& s, char* line) {
+    if (busy(s)) return;
+    engine_init_once(s);
+    parse_go(s, line);
 }
 
-void on_isready() {
-    if (!busy()) engine_init_once();
+void on_isready(UciSession& s) {
+    if (!busy(s)) engine_init_once(s);
     uci_write("readyok");
 }
 
-void release_held_bestmove() {
-    report_bestmove();
-    uci_state.bestmove_held = false;
+void release_held_bestmove(UciSession& s) {
+    report_bestmove(s.worker);
+    s.bestmove_held = false;
 }
 
-void on_ponderhit() {
+void on_ponderhit(UciSession& s) {
     // The search goes on under the time limits computed at "go".
-    if (uci_state.searching) {
-        search_limits.ignore_limits = false;
-        uci_state.hold_bestmove = false;
-    } else if (uci_state.bestmove_held) {
-        release_held_bestmove();
+    if (s.searching) {
+        s.search.limits.ignore_limits = false;
+        s.hold_bestmove = false;
+    } else if (s.bestmove_held) {
+        release_held_bestmove(s);
     }
 }
 
-void on_position(char* line) {
-    if (busy()) return;
-    engine_init_once();
-    uci_position(line);
+void on_position(UciSession& s, char* line) {
+    if (busy(s)) return;
+    engine_init_once(s);
+    uci_position(s.position, line);
 }
 
-void on_stop() {
-    if (uci_state.searching) {
-        search_state.stop_received = true;
-        uci_state.hold_bestmove = false;
-    } else if (uci_state.bestmove_held) {
-        release_held_bestmove();
+void on_stop(UciSession& s) {
+    if (s.searching) {
+        s.search.stop_requested = true;
+        s.hold_bestmove = false;
+    } else if (s.bestmove_held) {
+        release_held_bestmove(s);
     }
 }
 
-void on_uci() {
-    uci_write("id name Velmora 0.93");
+void on_uci(const UciSession& s) {
+    uci_write("id name %s %s", ENGINE_NAME, ENGINE_VERSION);
     uci_write("id author Kestrin");
-    options_print();
+    options_print(s.options);
     uci_write("uciok");
 }
 
-void on_ucinewgame() {
-    if (busy() || !uci_state.initialised) return;
-    tt_clear();
+void on_ucinewgame(UciSession& s) {
+    if (busy(s) || !s.initialised) return;
+    tt_clear(s.search.table);
 }
 
 // A command a running search would otherwise drop is kept for after it; so
 // is every line behind a kept one, so that "readyok" still answers for
 // everything sent before "isready". Only stop, ponderhit and quit act at once.
-bool keep_for_later(const char* line) {
-    if (!busy()) return false;
+bool keep_for_later(UciSession& s, const char* line) {
+    if (!busy(s)) return false;
     const bool act_now = strcmp(line, "stop") == 0 || strcmp(line, "ponderhit") == 0 || strcmp(line, "quit") == 0;
     if (act_now) return false;
     const bool waits_for_search = starts_with(line, "go ") || starts_with(line, "position ") ||
                                   starts_with(line, "setoption ") || strcmp(line, "ucinewgame") == 0;
-    if (!waits_for_search && uci_state.kept_lines.empty()) return false;
-    if (uci_state.kept_lines.size() < KEPT_LINES_LIMIT) uci_state.kept_lines.emplace_back(line);
+    if (!waits_for_search && s.kept_lines.empty()) return false;
+    if (s.kept_lines.size() < KEPT_LINES_LIMIT) s.kept_lines.emplace_back(line);
     return true;
 }
 
 }  // namespace
 
-int hash_megabytes() {
-    int megabytes = option_int("Hash");
-    if (megabytes < 1) return 1;
-    if (megabytes > 1024) return 1024;
-    return megabytes;
+void uci_session_init(UciSession& session) {
+    options_load_defaults(session.options);
+    tt_init(session.search.table);
+    session.search.listener = &session;
+    worker_init(session.worker, session.search);
+    board_from_fen(session.position, START_FEN);
 }
 
-void engine_init_once() {
-    if (uci_state.initialised) return;
-    uci_state.initialised = true;
-    tt_allocate(hash_megabytes());
+void engine_init_once(UciSession& session) {
+    if (session.initialised) return;
+    session.initialised = true;
+    tt_allocate(session.search.table, option_int(session.options, "Hash"));
     eval_tables_init();
 }
 
-void uci_handle_line(char* line) {
-    if (keep_for_later(line)) return;
+void uci_handle_line(UciSession& s, char* line) {
+    if (keep_for_later(s, line)) return;
     // Prefix keywords include their blank; the others must be the whole line.
     if (starts_with(line, "debug ")) return;
-    if (starts_with(line, "go ")) return on_go(line);
-    if (strcmp(line, "isready") == 0) return on_isready();
-    if (strcmp(line, "ponderhit") == 0) return on_ponderhit();
-    if (starts_with(line, "position ")) return on_position(line);
+    if (starts_with(line, "go ")) return on_go(s, line);
+    if (strcmp(line, "isready") == 0) return on_isready(s);
+    if (strcmp(line, "ponderhit") == 0) return on_ponderhit(s);
+    if (starts_with(line, "position ")) return on_position(s, line);
     if (strcmp(line, "quit") == 0) exit(0);
     if (starts_with(line, "setoption ")) {
-        if (!busy()) uci_setoption(line);
+        if (!busy(s)) uci_setoption(s.options, line);
         return;
     }
-    if (strcmp(line, "stop") == 0) return on_stop();
-    if (strcmp(line, "uci") == 0) return on_uci();
-    if (strcmp(line, "ucinewgame") == 0) return on_ucinewgame();
+    if (strcmp(line, "stop") == 0) return on_stop(s);
+    if (strcmp(line, "uci") == 0) return on_uci(s);
+    if (strcmp(line, "ucinewgame") == 0) return on_ucinewgame(s);
 }
 
-void uci_read_command() {
-    if (uci_state.input_ended) {
-        on_stop();
+void uci_read_command(UciSession& session) {
+    if (session.input_ended) {
+        on_stop(session);
         return;
     }
-    char* line = uci_state.searching ? nested_line : idle_line;
-    if (!my_file_read_line(stdin, line, LINE_BUFFER_SIZE)) {
+    char* line = session.searching ? session.nested_line : session.idle_line;
+    if (!read_line(stdin, line, LINE_BUFFER_SIZE)) {
         // A script that pipes a fixed conversation still gets its answer.
-        if (!busy()) exit(0);
-        uci_state.input_ended = true;
-        on_stop();
+        if (!busy(session)) exit(0);
+        session.input_ended = true;
+        on_stop(session);
         return;
     }
-    uci_handle_line(line);
+    uci_handle_line(session, line);
 }
 
-void uci_poll_input() {
-    if (uci_state.input_ended) {
-        on_stop();
+void UciSession::poll_input() {
+    if (input_ended) {
+        on_stop(*this);
         return;
     }
-    while (!search_state.stop_received && input_waiting()) uci_read_command();
+    while (!search.stop_requested && input_waiting()) uci_read_command(*this);
 }
 
-void uci_run_kept_lines() {
-    while (!busy() && !uci_state.kept_lines.empty()) {
+void uci_run_kept_lines(UciSession& session) {
+    while (!busy(session) && !session.kept_lines.empty()) {
         // A kept "go" reads input while it searches, which may keep more lines.
-        std::string line = std::move(uci_state.kept_lines.front());
-        uci_state.kept_lines.pop_front();
-        uci_handle_line(line.data());
-        if (uci_state.input_ended && uci_state.bestmove_held) on_stop();
+        std::string line = std::move(session.kept_lines.front());
+        session.kept_lines.pop_front();
+        uci_handle_line(session, line.data());
+        if (session.input_ended && session.bestmove_held) on_stop(session);
     }
 }
 
-void uci_loop() {
+void uci_loop(UciSession& session) {
     for (;;) {
-        uci_run_kept_lines();
-        if (uci_state.input_ended) exit(0);
-        uci_read_command();
+        uci_run_kept_lines(session);
+        if (session.input_ended) exit(0);
+        uci_read_command(session);
     }
 }

@@ -1,40 +1,64 @@
-// The UCI command loop, its front-end flags and the one-time initialisation.
+// The UCI session: the engine object the protocol layer owns (the shared
+// search records, the main search worker, the options and the current
+// position), its command loop and the reports of its searches.
 #pragma once
 
 #include <deque>
 #include <string>
 
+#include "board/board.h"
+#include "search/engine.h"
+#include "search/worker.h"
+#include "shell/shell.h"
+#include "uci/options.h"
+
 // Lines kept while a search runs, at most this many; later ones are dropped.
 constexpr int KEPT_LINES_LIMIT = 256;
 
-// Process-wide flags telling the command handler whether it runs idle or
-// nested inside a search; all false at start-up.
-struct UciState {
-    bool initialised;    // the one-time initialisation has run
-    bool searching;      // a "go" search is running
-    bool hold_bestmove;  // that search was started with infinite or ponder
-    bool bestmove_held;  // the search has ended and its best move waits
-    bool input_ended;    // standard input is at its end: stop, then quit
+class UciSession final : public SearchListener {
+public:
+    SharedSearch search;
+    SearchWorker worker;
+    // The position of the last "position" command; the search works on a copy.
+    Board position;
+    EngineOptions options;
+    bool initialised = false;    // the one-time initialisation has run
+    bool searching = false;      // a "go" search is running
+    bool hold_bestmove = false;  // that search was started with infinite or ponder
+    bool bestmove_held = false;  // the search has ended and its best move waits
+    bool input_ended = false;    // standard input is at its end: stop, then quit
     // Commands that arrived while a search ran and wait for its end, in order.
     std::deque<std::string> kept_lines;
+    // The outer command may still be using its line while a nested one is
+    // read during its search, so each level has its own buffer.
+    char idle_line[LINE_BUFFER_SIZE];
+    char nested_line[LINE_BUFFER_SIZE];
+
+    void iteration_started(int depth) override;
+    void best_line_found(const SearchWorker& worker) override;
+    void current_move(const SearchWorker& worker) override;
+    void iteration_finished(const SearchWorker& worker, int depth) override;
+    void statistics(const SearchWorker& worker) override;
+    // The search's periodic look at its input: handles every waiting line
+    // until a "stop"; once the input has ended, stops the search.
+    void poll_input() override;
 };
 
-extern UciState uci_state;
-
+// Default options, the start position, an empty table without memory; the
+// static tables must be built.
+void uci_session_init(UciSession& session);
 // Reads one line from standard input and handles it. End of input ends the
 // process with status 0 when idle; during a search, or with a best move
 // held, it acts as "stop" and the process ends once the kept lines are done.
-void uci_read_command();
-// The search's periodic look at its input: handles every waiting line until
-// a "stop"; once the input has ended, stops the search.
-void uci_poll_input();
+void uci_read_command(UciSession& session);
 // Handles the kept lines while no search runs and none holds its best move.
-void uci_run_kept_lines();
+void uci_run_kept_lines(UciSession& session);
 // Handles one command line without its line end; "setoption" cuts it in place.
-void uci_handle_line(char* line);
+void uci_handle_line(UciSession& session, char* line);
 // Reads and handles commands until "quit" or end of input.
-[[noreturn]] void uci_loop();
+[[noreturn]] void uci_loop(UciSession& session);
 // Allocates and builds the large tables on the first call; later calls do nothing.
-void engine_init_once();
-// The Hash option as megabytes brought into 1..1024, the range the table expects.
-int hash_megabytes();
+void engine_init_once(UciSession& session);
+// The final statistics and the "bestmove" line of the worker's last search
+// ("bestmove 0000" when the position has no legal move).
+void report_bestmove(const SearchWorker& worker);

@@ -17,7 +17,7 @@ TEST(Keys, RandomTableMatchesPublishedValues) {
     EXPECT_EQ(entry(768), 0x31D71DCE64B2C310ULL);
     EXPECT_EQ(entry(772), 0x70CC73D90BC26E24ULL);
     EXPECT_EQ(entry(780), 0xF8D626AAAF278509ULL);
-    EXPECT_EQ(SIDE_KEY, entry(780));
+    EXPECT_EQ(side_key(), entry(780));
 }
 
 TEST(Keys, CastleKeys) {
@@ -65,7 +65,7 @@ TEST(Keys, AfterE2E4BothWays) {
     EXPECT_EQ(board.key, key_compute(board));
     EXPECT_EQ(board.pawn_key, fen.pawn_key);
     EXPECT_EQ(board.material_key, fen.material_key);
-    EXPECT_EQ(board.key ^ start_key, entry(8 + 4) ^ entry(24 + 4) ^ SIDE_KEY);
+    EXPECT_EQ(board.key ^ start_key, entry(8 + 4) ^ entry(24 + 4) ^ side_key());
 }
 
 TEST(Keys, SideToMoveDiffersBySideKeyOnly) {
@@ -76,7 +76,7 @@ TEST(Keys, SideToMoveDiffersBySideKeyOnly) {
     for (const auto& pair : pairs) {
         const Board white = board_of(pair[0]);
         const Board black = board_of(pair[1]);
-        EXPECT_EQ(white.key ^ black.key, SIDE_KEY) << pair[0];
+        EXPECT_EQ(white.key ^ black.key, side_key()) << pair[0];
         EXPECT_EQ(white.pawn_key, black.pawn_key);
         EXPECT_EQ(white.material_key, black.material_key);
     }

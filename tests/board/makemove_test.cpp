@@ -41,7 +41,7 @@ TEST(MakeMove, CastlingMovesTheRook) {
     EXPECT_EQ(board.castling, 0);
     EXPECT_EQ(board.reversible_plies, 1);
     EXPECT_EQ(board.key ^ key,
-              term(10, "e1") ^ term(10, "g1") ^ term(6, "h1") ^ term(6, "f1") ^ SIDE_KEY ^ castle_keys[3]);
+              term(10, "e1") ^ term(10, "g1") ^ term(6, "h1") ^ term(6, "f1") ^ side_key() ^ castle_keys[3]);
     EXPECT_EQ(board.piece_list[WHITE][0], G1);
 
     Board black = board_of("r3k2r/8/8/8/8/8/8/4K3 b kq - 0 1");
@@ -115,7 +115,7 @@ TEST(MakeMove, DoubleStepSetsEnPassantOnlyWithACapture) {
         const Cell from = SQUARE64_TO_CELL[move_from(move_from_text(c.move, board))];
         const Cell to = SQUARE64_TO_CELL[move_to(move_from_text(c.move, board))];
         const int kind = KIND_INDEX[board.squares[to]];
-        uint64_t expected = key ^ SIDE_KEY ^ piece_key(kind, CELL_TO_SQUARE64[from]) ^ piece_key(kind, CELL_TO_SQUARE64[to]);
+        uint64_t expected = key ^ side_key() ^ piece_key(kind, CELL_TO_SQUARE64[from]) ^ piece_key(kind, CELL_TO_SQUARE64[to]);
         if (c.ep) expected ^= ep_key(cell(c.ep));
         EXPECT_EQ(board.key, expected) << c.fen;
     }
@@ -191,7 +191,7 @@ TEST(MakeMove, NullMove) {
     EXPECT_EQ(board.side_to_move, WHITE);
     EXPECT_EQ(board.ep_square, 0);
     EXPECT_EQ(board.reversible_plies, 0);
-    EXPECT_EQ(board.key, before.key ^ SIDE_KEY ^ ep_key(E1 + 32));
+    EXPECT_EQ(board.key, before.key ^ side_key() ^ ep_key(E1 + 32));
     EXPECT_EQ(board.history_size, before.history_size + 1);
     EXPECT_EQ(board.castling, before.castling);
     std::string why;

@@ -1,7 +1,7 @@
 #include "eval/eval_support.h"
 
 #include "board/fen.h"
-#include "shell/startup.h"
+#include "eval/eval.h"
 #include "support/board_check.h"
 
 void test_eval_tables_init() {
@@ -45,7 +45,9 @@ Board colour_flipped(const Board& board) {
         flipped.squares[cell ^ 0xF0] = swapped_code(board.squares[cell]);
     }
     flipped.side_to_move = board.side_to_move ^ 1;
-    flipped.castling = ((board.castling & 3) << 2) | ((board.castling >> 2) & 3);
+    // Each white right becomes the black one of the same wing and back.
+    flipped.castling = ((board.castling & (CASTLE_WHITE_SHORT | CASTLE_WHITE_LONG)) << 2) |
+                       ((board.castling & (CASTLE_BLACK_SHORT | CASTLE_BLACK_LONG)) >> 2);
     flipped.ep_square = board.ep_square ? board.ep_square ^ 0xF0 : 0;
     flipped.reversible_plies = 0;
     board_init_list(flipped);

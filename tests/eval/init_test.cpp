@@ -6,7 +6,7 @@
 #include "board/fen.h"
 #include "eval/eval.h"
 #include "eval/pst.h"
-#include "shell/startup.h"
+#include "search/startup.h"
 
 namespace {
 
@@ -25,7 +25,7 @@ void set_up_before_initialisation() {
     for (const auto& row : piece_square_table)
         for (const PstPair& entry : row)
             if (entry.opening != 0 || entry.endgame != 0) fail("piece-square table filled before pst_init");
-    static_tables_init();
+    engine_tables_init();
     static Board before;
     board_from_fen(before, FEN);
     if (before.pst_opening != 0 || before.pst_endgame != 0) fail("sums not 0 before the initialisation");

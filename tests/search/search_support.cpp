@@ -7,25 +7,46 @@
 #include "board/makemove.h"
 #include "board/move.h"
 #include "eval/eval_support.h"
+#include "search/engine.h"
 #include "search/ordering.h"
-#include "search/records.h"
 #include "search/tt.h"
 #include "support/board_check.h"
 
-void search_test_reset() {
-    static bool built = false;
-    if (!built) {
-        built = true;
+namespace {
+
+struct TestSearch {
+    SharedSearch shared;
+    SearchWorker worker;
+    SearchListener quiet;
+};
+
+TestSearch* search = nullptr;
+
+}  // namespace
+
+SearchWorker& search_test_reset() {
+    if (search == nullptr) {
+        search = new TestSearch();
         test_tables_init();
-        tt_allocate(1);
+        tt_init(search->shared.table);
+        tt_allocate(search->shared.table, 1);
+        search->shared.listener = &search->quiet;
         test_eval_tables_init();
     }
-    tt_clear();
-    ordering_clear();
-    search_reset();
+    SearchWorker& worker = search->worker;
+    tt_clear(search->shared.table);
+    search->shared.limits = SearchLimits{};
+    search->shared.stop_requested = false;
+    worker_init(worker, search->shared);
+    ordering_clear(worker.ordering);
     // The periodic check would read the test binary's standard input.
-    search_state.nodes_to_check = INT_MAX;
+    worker.nodes_to_check = INT_MAX;
+    return worker;
 }
+
+SearchWorker& search_test_worker() { return search->worker; }
+
+TransTable& search_test_table() { return search->shared.table; }
 
 Board search_board(const char* fen, const char* moves) {
     Board board = board_of(fen);

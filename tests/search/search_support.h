@@ -3,9 +3,14 @@
 #pragma once
 
 #include "board/board.h"
+#include "search/worker.h"
 
 // Builds the tables once, then clears the transposition table, the
-// ordering tables and the search records before each search.
-void search_test_reset();
+// ordering tables and the search records of the test process's one search
+// worker, and returns it. Its listener reports nothing and reads no input.
+SearchWorker& search_test_reset();
+// That worker as the last reset left it, and its transposition table.
+SearchWorker& search_test_worker();
+TransTable& search_test_table();
 // A board from FEN text with the coordinate moves (blank-separated) played.
 Board search_board(const char* fen, const char* moves = "");

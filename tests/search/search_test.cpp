@@ -7,7 +7,6 @@
 #include "board/move.h"
 #include "eval/eval.h"
 #include "search/qsearch.h"
-#include "search/records.h"
 #include "search/root.h"
 #include "search/search.h"
 #include "search/search_support.h"
@@ -35,16 +34,21 @@ struct Searched {
     int64_t nodes;
 };
 
-Searched search_at(Board& board, int alpha, int beta, int plies, int height, int kind) {
+// The search worker works on its own copy of the board.
+Searched search_at(const Board& board, int alpha, int beta, int plies, int height, int kind) {
+    SearchWorker& worker = search_test_worker();
+    worker.board = board;
     Move line[LINE_CAPACITY];
-    int value = search_node(board, alpha, beta, plies * ONE_PLY, height, line, kind, 0);
-    return {value, line_text(line), search_progress.nodes};
+    int value = search_node(worker, alpha, beta, plies * ONE_PLY, height, line, kind, 0);
+    return {value, line_text(line), worker.nodes};
 }
 
-Searched quiesce(Board& board, int alpha, int beta, int qdepth, int height) {
+Searched quiesce(const Board& board, int alpha, int beta, int qdepth, int height) {
+    SearchWorker& worker = search_test_worker();
+    worker.board = board;
     Move line[LINE_CAPACITY];
-    int value = qsearch_node(board, alpha, beta, qdepth, height, line);
-    return {value, line_text(line), search_progress.nodes};
+    int value = qsearch_node(worker, alpha, beta, qdepth, height, line);
+    return {value, line_text(line), worker.nodes};
 }
 
 }  // namespace
@@ -161,7 +165,7 @@ TEST(FullWidthSearch, StoresExactLowerOrUpperBoundByTheWindow) {
         Board board = search_board(START);
         Searched result = search_at(board, c.alpha, c.beta, c.plies, 1, c.kind);
         TransProbe probe;
-        ASSERT_TRUE(tt_probe(board.key, probe));
+        ASSERT_TRUE(tt_probe(search_test_table(), board.key, probe));
         EXPECT_EQ(probe.lower_plies, c.lower ? c.plies : TT_PLIES_NONE) << c.alpha << " " << c.plies;
         EXPECT_EQ(probe.upper_plies, c.upper ? c.plies : TT_PLIES_NONE) << c.alpha << " " << c.plies;
         if (c.lower) {
@@ -188,7 +192,7 @@ TEST(FullWidthSearch, TableCutOffsOnlyOutsideThePrincipalVariation) {
     for (const Case& c : CASES) {
         search_test_reset();
         Board board = search_board(START);
-        tt_store(board.key, MOVE_NONE, c.stored_plies, c.lower, c.upper);
+        tt_store(search_test_table(), board.key, MOVE_NONE, c.stored_plies, c.lower, c.upper);
         Searched result = search_at(board, c.alpha, c.beta, c.search_plies, 1, c.kind);
         if (c.cut) {
             EXPECT_EQ(result.value, c.value) << c.lower << " " << c.alpha;
@@ -208,7 +212,7 @@ TEST(FullWidthSearch, AnIllegalTableMoveIsNeverPlayedOrReported) {
     for (const char* text : MOVES) {
         search_test_reset();
         Board planted = search_board(START);
-        tt_store(planted.key, move_from_text(text, planted), 20, TT_LOWER_NONE, TT_UPPER_NONE);
+        tt_store(search_test_table(), planted.key, move_from_text(text, planted), 20, TT_LOWER_NONE, TT_UPPER_NONE);
         Searched result = search_at(planted, -SCORE_MATE, SCORE_MATE, 3, 1, NODE_PV);
         EXPECT_EQ(result.value, clean.value) << text;
         EXPECT_EQ(result.line, clean.line) << text;

@@ -75,17 +75,18 @@ TEST(NullMove, CutOffValueIsCappedUnlessVerified) {
         {"k7/8/1K6/8/8/8/8/N6R w - - 0 1", 24, true},  // two pieces: never verified
     };
     for (const Case& c : CASES) {
-        search_test_reset();
+        SearchWorker& worker = search_test_reset();
         Board board = search_board(c.fen);
         Board passed = board;
         NullUndo undo;
         null_make(passed, undo);
-        tt_store(passed.key, MOVE_NONE, 0, TT_LOWER_NONE, score_to_table(-29990, 2));
+        tt_store(search_test_table(), passed.key, MOVE_NONE, 0, TT_LOWER_NONE, score_to_table(-29990, 2));
 
         Move line[LINE_CAPACITY];
-        int value = search_node(board, 0, 1, c.depth, 1, line, NODE_CUT, 0);
+        worker.board = board;
+        int value = search_node(worker, 0, 1, c.depth, 1, line, NODE_CUT, 0);
         TransProbe probe;
-        ASSERT_TRUE(tt_probe(board.key, probe));
+        ASSERT_TRUE(tt_probe(search_test_table(), board.key, probe));
         if (c.capped) {
             EXPECT_EQ(value, NULL_MOVE_VALUE_CAP) << c.fen << " " << c.depth;
             EXPECT_EQ(line[0], MOVE_NONE) << c.fen << " " << c.depth;

@@ -7,23 +7,21 @@
 
 namespace {
 
-// A private table of 64 + 3 entries replaces the process-wide one during a
-// test, so the cases do not depend on what other tests allocated.
+// A table of 64 + 3 entries in the fixture's own storage.
 constexpr int SMALL_N = 64;
 
 class TableTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        saved_ = trans_table;
         trans_table.entries = storage_;
         trans_table.count = SMALL_N + 3;
         trans_table.mask = SMALL_N - 1;
-        tt_clear();
+        tt_clear(trans_table);
     }
-    void TearDown() override { trans_table = saved_; }
+
+    TransTable trans_table{};
 
 private:
-    TransTable saved_;
     TransEntry storage_[SMALL_N + 3];
 };
 
@@ -114,14 +112,14 @@ const StoreCase STORE_CASES[] = {
 
 TEST_F(TableTest, StoreAndReplacementRules) {
     for (const StoreCase& c : STORE_CASES) {
-        tt_clear();
+        tt_clear(trans_table);
         for (const Op& op : c.ops) {
             TransProbe probe;
             switch (op.kind) {
-            case 's': tt_store(key_of(op.verify), op.move, op.depth, op.lower, op.upper); break;
-            case 'm': tt_store_move(key_of(op.verify), op.move); break;
-            case 'g': tt_new_generation(); break;
-            case 'p': ASSERT_TRUE(tt_probe(key_of(op.verify), probe)) << c.what; break;
+            case 's': tt_store(trans_table, key_of(op.verify), op.move, op.depth, op.lower, op.upper); break;
+            case 'm': tt_store_move(trans_table, key_of(op.verify), op.move); break;
+            case 'g': tt_new_generation(trans_table); break;
+            case 'p': ASSERT_TRUE(tt_probe(trans_table, key_of(op.verify), probe)) << c.what; break;
             }
         }
         const Expect& x = c.expect;
@@ -143,82 +141,82 @@ TEST_F(TableTest, StoreAndReplacementRules) {
 TEST_F(TableTest, ProbeReportsTheEntryAndNothingElse) {
     TransProbe probe;
     // After a clear every entry verifies 0: found, but with nothing to cut on.
-    ASSERT_TRUE(tt_probe(key_of(0), probe));
+    ASSERT_TRUE(tt_probe(trans_table, key_of(0), probe));
     EXPECT_EQ(probe.move, MOVE_NONE);
     EXPECT_EQ(probe.lower_plies, -128);
     EXPECT_EQ(probe.upper_plies, -128);
     EXPECT_EQ(probe.lower_value, NO_LO);
     EXPECT_EQ(probe.upper_value, NO_UP);
-    EXPECT_FALSE(tt_probe(key_of(A), probe));
+    EXPECT_FALSE(tt_probe(trans_table, key_of(A), probe));
 
-    tt_new_generation();
-    tt_store(key_of(A), M1, 7, -120, 35);
-    tt_store(key_of(B), M2, 2, 1, 1);
-    ASSERT_TRUE(tt_probe(key_of(A), probe));
+    tt_new_generation(trans_table);
+    tt_store(trans_table, key_of(A), M1, 7, -120, 35);
+    tt_store(trans_table, key_of(B), M2, 2, 1, 1);
+    ASSERT_TRUE(tt_probe(trans_table, key_of(A), probe));
     EXPECT_EQ(probe.move, M1);
     EXPECT_EQ(probe.lower_plies, 7);
     EXPECT_EQ(probe.upper_plies, 7);
     EXPECT_EQ(probe.lower_value, -120);
     EXPECT_EQ(probe.upper_value, 35);
     // Same index bits, other upper bits: a different position.
-    EXPECT_FALSE(tt_probe(key_of(C), probe));
+    EXPECT_FALSE(tt_probe(trans_table, key_of(C), probe));
     // Same upper bits in another cluster far away: not found either.
-    EXPECT_FALSE(tt_probe(key_of(A, CLUSTER + 20), probe));
+    EXPECT_FALSE(tt_probe(trans_table, key_of(A, CLUSTER + 20), probe));
     // Clusters overlap: the entry also belongs to the three clusters before it.
-    EXPECT_TRUE(tt_probe(key_of(A, CLUSTER - 3), probe));
-    EXPECT_FALSE(tt_probe(key_of(A, CLUSTER + 1), probe));
+    EXPECT_TRUE(tt_probe(trans_table, key_of(A, CLUSTER - 3), probe));
+    EXPECT_FALSE(tt_probe(trans_table, key_of(A, CLUSTER + 1), probe));
 }
 
 TEST_F(TableTest, LastClusterNeedsNoWrapAround) {
     const uint32_t last = SMALL_N - 1;
-    tt_new_generation();
-    for (uint32_t v = 1; v <= 4; ++v) tt_store(key_of(v, last), M1, static_cast<int>(v), 1, 1);
+    tt_new_generation(trans_table);
+    for (uint32_t v = 1; v <= 4; ++v) tt_store(trans_table, key_of(v, last), M1, static_cast<int>(v), 1, 1);
     for (uint32_t v = 1; v <= 4; ++v) {
         TransProbe probe;
-        ASSERT_TRUE(tt_probe(key_of(v, last), probe)) << v;
+        ASSERT_TRUE(tt_probe(trans_table, key_of(v, last), probe)) << v;
         EXPECT_EQ(probe.lower_plies, static_cast<int>(v));
     }
     EXPECT_EQ(trans_table.entries[SMALL_N + 2].verify, 4u);
     // Key bits above the mask do not move the cluster.
     TransProbe probe;
-    EXPECT_TRUE(tt_probe(key_of(2, last + 5 * SMALL_N), probe));
+    EXPECT_TRUE(tt_probe(trans_table, key_of(2, last + 5 * SMALL_N), probe));
 }
 
 TEST_F(TableTest, GenerationsAndAges) {
-    tt_set_generation(3);
+    tt_set_generation(trans_table, 3);
     EXPECT_EQ(trans_table.generation, 3);
     const int expected_ages[TT_GENERATIONS] = {3, 2, 1, 0, 15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4};
     for (int k = 0; k < TT_GENERATIONS; ++k) EXPECT_EQ(trans_table.age_by_generation[k], expected_ages[k]);
-    tt_set_generation(15);
-    tt_new_generation();
+    tt_set_generation(trans_table, 15);
+    tt_new_generation(trans_table);
     EXPECT_EQ(trans_table.generation, 0);
-    tt_store(key_of(A), M1, 1, 1, 1);
-    tt_new_generation();
+    tt_store(trans_table, key_of(A), M1, 1, 1, 1);
+    tt_new_generation(trans_table);
     EXPECT_EQ(trans_table.used, 0);
-    tt_clear();
+    tt_clear(trans_table);
     EXPECT_EQ(trans_table.generation, 0);
     for (int k = 0; k < TT_GENERATIONS; ++k)
         EXPECT_EQ(trans_table.age_by_generation[k], (TT_GENERATIONS - k) % TT_GENERATIONS);
 }
 
 TEST_F(TableTest, FillReportCountsStampedEntriesAndStaysWithinAThousand) {
-    EXPECT_EQ(tt_fill_report(), 0.0);
-    tt_new_generation();
-    for (uint32_t i = 0; i < 10; ++i) tt_store(key_of(A, 4 * i), M1, 3, 1, 1);
+    EXPECT_EQ(tt_fill_report(trans_table), 0.0);
+    tt_new_generation(trans_table);
+    for (uint32_t i = 0; i < 10; ++i) tt_store(trans_table, key_of(A, 4 * i), M1, 3, 1, 1);
     EXPECT_EQ(trans_table.used, 10);
-    EXPECT_DOUBLE_EQ(tt_fill_report(), 10 * 1000.0 / (SMALL_N + 3));
+    EXPECT_DOUBLE_EQ(tt_fill_report(trans_table), 10 * 1000.0 / (SMALL_N + 3));
 
     // Fill every entry once, then keep storing: used reaches count and stays.
     for (uint32_t index = 0; index < SMALL_N; index += 4)
-        for (uint32_t v = 1; v <= 4; ++v) tt_store(key_of(v + 100 * index, index), M1, 1, 1, 1);
-    for (uint32_t v = 1; v <= 4; ++v) tt_store(key_of(v + 9000, SMALL_N - 1), M1, 1, 1, 1);
+        for (uint32_t v = 1; v <= 4; ++v) tt_store(trans_table, key_of(v + 100 * index, index), M1, 1, 1, 1);
+    for (uint32_t v = 1; v <= 4; ++v) tt_store(trans_table, key_of(v + 9000, SMALL_N - 1), M1, 1, 1, 1);
     EXPECT_EQ(trans_table.used, SMALL_N + 3);
-    for (uint32_t i = 0; i < 1000; ++i) tt_store(key_of(i * 7919 + 50000, i % SMALL_N), M1, i % 64, 1, 1);
+    for (uint32_t i = 0; i < 1000; ++i) tt_store(trans_table, key_of(i * 7919 + 50000, i % SMALL_N), M1, i % 64, 1, 1);
     EXPECT_EQ(trans_table.used, SMALL_N + 3);
-    EXPECT_DOUBLE_EQ(tt_fill_report(), 1000.0);
+    EXPECT_DOUBLE_EQ(tt_fill_report(trans_table), 1000.0);
 
-    tt_new_generation();
-    EXPECT_EQ(tt_fill_report(), 0.0);
+    tt_new_generation(trans_table);
+    EXPECT_EQ(tt_fill_report(trans_table), 0.0);
 }
 
 struct MateCase {
@@ -274,27 +272,30 @@ TEST(TableSize, LargestPowerOfTwoWithinTheHashOption) {
 }
 
 TEST(TableLifecycle, InitHasNoMemoryAndAllocationHappensOnce) {
-    const TransTable saved = trans_table;
-    tt_init();
+    TransTable trans_table;
+    tt_init(trans_table);
     EXPECT_EQ(trans_table.entries, nullptr);
     EXPECT_EQ(trans_table.count, 0);
     EXPECT_EQ(trans_table.generation, 0);
-    EXPECT_EQ(tt_fill_report(), 0.0);
+    EXPECT_EQ(tt_fill_report(trans_table), 0.0);
     TransProbe probe;
-    EXPECT_FALSE(tt_probe(12345, probe));
-    tt_store(12345, M1, 3, 1, 1);
-    tt_store_move(12345, M1);
-    trans_table = saved;
+    EXPECT_FALSE(tt_probe(trans_table, 12345, probe));
+    tt_store(trans_table, 12345, M1, 3, 1, 1);
+    tt_store_move(trans_table, 12345, M1);
 
-    tt_allocate(1);
+    tt_allocate(trans_table, 1);
     const TransEntry* entries = trans_table.entries;
     const int count = trans_table.count;
     ASSERT_NE(entries, nullptr);
     EXPECT_EQ(count - 3, trans_table.mask + 1);
     EXPECT_EQ(trans_table.mask & (trans_table.mask + 1), 0);
-    tt_allocate(64);
+    tt_allocate(trans_table, 64);
     EXPECT_EQ(trans_table.entries, entries);
     EXPECT_EQ(trans_table.count, count);
+    tt_release(trans_table);
+    EXPECT_EQ(trans_table.entries, nullptr);
+    EXPECT_EQ(trans_table.count, 0);
+    EXPECT_FALSE(tt_probe(trans_table, 12345, probe));
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -19,12 +20,12 @@ FILE* stream_of(const std::string& text) {
     return f;
 }
 
-// Every line my_file_read_line delivers from the text, up to end of file.
+// Every line read_line delivers from the text, up to end of file.
 std::vector<std::string> lines_of(const std::string& text) {
     static char buffer[LINE_BUFFER_SIZE];
     std::vector<std::string> lines;
     FILE* f = stream_of(text);
-    while (my_file_read_line(f, buffer, LINE_BUFFER_SIZE)) lines.push_back(buffer);
+    while (read_line(f, buffer, LINE_BUFFER_SIZE)) lines.push_back(buffer);
     fclose(f);
     return lines;
 }
@@ -54,17 +55,17 @@ TEST(LineReader, SplitsLongLinesAndKeepsLastLineWithoutNewline) {
     std::string longline(70000, 'x');
     FILE* f = stream_of("uci\r\nisready\n" + longline + "\nlast");
     static char buffer[LINE_BUFFER_SIZE];
-    ASSERT_TRUE(my_file_read_line(f, buffer, LINE_BUFFER_SIZE));
+    ASSERT_TRUE(read_line(f, buffer, LINE_BUFFER_SIZE));
     EXPECT_STREQ(buffer, "uci");
-    ASSERT_TRUE(my_file_read_line(f, buffer, LINE_BUFFER_SIZE));
+    ASSERT_TRUE(read_line(f, buffer, LINE_BUFFER_SIZE));
     EXPECT_STREQ(buffer, "isready");
-    ASSERT_TRUE(my_file_read_line(f, buffer, LINE_BUFFER_SIZE));
+    ASSERT_TRUE(read_line(f, buffer, LINE_BUFFER_SIZE));
     EXPECT_EQ(strlen(buffer), 65535u);
-    ASSERT_TRUE(my_file_read_line(f, buffer, LINE_BUFFER_SIZE));
+    ASSERT_TRUE(read_line(f, buffer, LINE_BUFFER_SIZE));
     EXPECT_EQ(strlen(buffer), 70000u - 65535u);
-    ASSERT_TRUE(my_file_read_line(f, buffer, LINE_BUFFER_SIZE));
+    ASSERT_TRUE(read_line(f, buffer, LINE_BUFFER_SIZE));
     EXPECT_STREQ(buffer, "last");
-    EXPECT_FALSE(my_file_read_line(f, buffer, LINE_BUFFER_SIZE));
+    EXPECT_FALSE(read_line(f, buffer, LINE_BUFFER_SIZE));
     fclose(f);
 }
 
@@ -93,7 +94,7 @@ TEST(LineReaderDeath, ReadErrorIsFatal) {
     FILE* f = fopen("/dev/null", "w");
     ASSERT_NE(f, nullptr);
     static char buffer[LINE_BUFFER_SIZE];
-    EXPECT_EXIT(my_file_read_line(f, buffer, LINE_BUFFER_SIZE), ::testing::ExitedWithCode(1),
+    EXPECT_EXIT(read_line(f, buffer, LINE_BUFFER_SIZE), ::testing::ExitedWithCode(1),
                 "^my_file_read_line\\(\\): fgets\\(\\): Bad file descriptor\n$");
     fclose(f);
 }
@@ -109,7 +110,7 @@ TEST(LineReaderDeath, ReadErrorIsFatal) {
 
 #ifndef VELMORA_ASAN
 TEST(MallocDeath, ExhaustionIsFatal) {
-    EXPECT_EXIT(my_malloc(SIZE_MAX / 2), ::testing::ExitedWithCode(1),
+    EXPECT_EXIT(allocate_or_die(SIZE_MAX / 2), ::testing::ExitedWithCode(1),
                 "^my_malloc\\(\\): malloc\\(\\): Cannot allocate memory\n$");
 }
 #endif
@@ -140,7 +141,29 @@ TEST(Strings, ReplaceKeepsAPrivateCopy) {
     free(slot);
 }
 
-TEST(Strings, ToIntTakesOnlyAWholeNumberInRange) {
+TEST(ParseInt, ReadsTheLeadingNumberHeldWithinTheIntRange) {
+    struct Case { const char* text; int value; int read; };
+    constexpr Case CASES[] = {
+        {"42", 42, 2},
+        {" 7", 7, 2},  // leading blanks are skipped
+        {"-5", -5, 2},
+        {"12abc", 12, 2},
+        {"3 4", 3, 1},
+        {"", 0, 0},
+        {"x1", 0, 0},
+        {"2147483647", INT_MAX, 10},
+        {"2147483648", INT_MAX, 10},
+        {"-2147483649", INT_MIN, 11},
+        {"99999999999999999999", INT_MAX, 20},  // beyond long long
+    };
+    for (const Case& c : CASES) {
+        const char* end = nullptr;
+        EXPECT_EQ(parse_int(c.text, &end), c.value) << c.text;
+        EXPECT_EQ(end - c.text, c.read) << c.text;
+    }
+}
+
+TEST(ParseInt, InRangeTakesOnlyAWholeNumberInRange) {
     struct Case { const char* text; bool read; int value; };
     constexpr Case CASES[] = {
         {"1", true, 1},
@@ -153,10 +176,11 @@ TEST(Strings, ToIntTakesOnlyAWholeNumberInRange) {
         {"3x", false, -1},
         {"5 ", false, -1},
         {"99999999999999999999", false, -1},  // beyond long
+        {"4294967297", false, -1},            // 2^32 + 1: no wrap to 1
     };
     for (const Case& c : CASES) {
         int value = -1;
-        EXPECT_EQ(string_to_int(c.text, 1, 64, value), c.read) << c.text;
+        EXPECT_EQ(parse_int_in_range(c.text, 1, 64, value), c.read) << c.text;
         EXPECT_EQ(value, c.value) << c.text;
     }
 }

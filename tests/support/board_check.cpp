@@ -7,13 +7,13 @@
 #include "board/fen.h"
 #include "eval/pst.h"
 #include "shell/shell.h"
-#include "shell/startup.h"
+#include "search/startup.h"
 
 void test_tables_init() {
     static bool done = false;
     if (done) return;
     done = true;
-    static_tables_init();
+    engine_tables_init();
     pst_init();
 }
 

@@ -20,14 +20,15 @@ constexpr TimeCase TIME_CASES[] = {
     {"go wtime 60000 btime 60000", WHITE, false, true, 56.0 / 30, 28.0},
     {"go wtime 60000 winc 1000", WHITE, false, true, 85.0 / 30, 42.5},
     {"go wtime 10000 movestogo 1", WHITE, false, true, 8.5, 8.5},
-    // Under 10 s the reserve is a tenth of the clock; the whole second it is
-    // from 10 s up would leave nothing under about 1.05 s.
-    {"go wtime 500", WHITE, false, true, 0.425 / 30, 0.2125},  // was budget 0 with a full second kept
-    {"go wtime 300", WHITE, false, true, 0.255 / 30, 0.1275},
-    {"go wtime 900", WHITE, false, true, 0.765 / 30, 0.3825},
-    {"go wtime 1000 winc 1000", WHITE, false, true, 0.85, 0.85},  // the share 0.995 is above what is left
-    {"go wtime 5000", WHITE, false, true, 4.25 / 30, 2.125},
-    {"go wtime 9990", WHITE, false, true, 8.4915 / 30, 4.24575},
+    // Under about 10 s the reserve is 50 ms plus a tenth of the clock; the whole
+    // second it is from there on would leave nothing under about 1.05 s.
+    {"go wtime 500", WHITE, false, true, 0.375 / 30, 0.1875},  // was budget 0 with a full second kept
+    {"go wtime 50", WHITE, false, true, 0.0, 0.0},             // the floor: answer at once
+    {"go wtime 300", WHITE, false, true, 0.205 / 30, 0.1025},
+    {"go wtime 900", WHITE, false, true, 0.715 / 30, 0.3575},
+    {"go wtime 1000 winc 1000", WHITE, false, true, 0.8, 0.8},  // the share 0.993 is above what is left
+    {"go wtime 5000", WHITE, false, true, 4.2 / 30, 2.1},
+    {"go wtime 9990", WHITE, false, true, 8.4905 / 30, 4.24525},  // a full second from 9.5 s on
     {"go wtime 10000", WHITE, false, true, 8.5 / 30, 4.25},  // from here on a full second is kept
     {"go movetime 2000", WHITE, false, true, 10.0, 2.0},
     {"go wtime 60000 btime 60000", WHITE, true, true, 56.0 / 30 * 1.25, 28.0},

@@ -2,30 +2,32 @@
 
 #include <string>
 
+#include "search/tt.h"
 #include "uci/options.h"
-#include "uci/uci.h"
 
 namespace {
 
-// uci_setoption cuts its line in place, as it does with the command buffer.
-void setoption(const char* text) {
-    std::string line = text;
-    uci_setoption(line.data());
-}
-
 class Options : public ::testing::Test {
 protected:
-    void SetUp() override { options_load_defaults(); }
+    void SetUp() override { options_load_defaults(options); }
+
+    // uci_setoption cuts its line in place, as it does with the command buffer.
+    void setoption(const char* text) {
+        std::string line = text;
+        uci_setoption(options, line.data());
+    }
+    const char* option_get(const char* name) { return ::option_get(options, name); }
+
+    EngineOptions options;
 };
 
 }  // namespace
 
-TEST_F(Options, DefaultsAreLoadedAsPrivateCopies) {
+TEST_F(Options, DefaultsAreLoaded) {
     EXPECT_STREQ(option_get("Hash"), "100");
     EXPECT_STREQ(option_get("Ponder"), "false");
     EXPECT_STREQ(option_get("SingleReply Extension"), "true");
     EXPECT_STREQ(option_get("Frontier Pruning"), "false");
-    EXPECT_NE(option_get("Hash"), option_find("Hash")->default_value);
 }
 
 TEST_F(Options, FindMatchesWholeNamesInAnyCase) {
@@ -43,12 +45,12 @@ TEST_F(Options, FindMatchesWholeNamesInAnyCase) {
     };
     for (const Case& c : CASES) {
         SCOPED_TRACE(c.name);
-        const EngineOption* option = option_find(c.name);
+        const int row = option_find(c.name);
         if (c.found == nullptr) {
-            EXPECT_EQ(option, nullptr);
+            EXPECT_EQ(row, -1);
         } else {
-            ASSERT_NE(option, nullptr);
-            EXPECT_STREQ(option->name, c.found);
+            ASSERT_GE(row, 0);
+            EXPECT_STREQ(OPTION_SPECS[row].name, c.found);
         }
     }
 }
@@ -63,7 +65,7 @@ TEST_F(Options, IntReadsTheLeadingNumber) {
     for (const Case& c : CASES) {
         SCOPED_TRACE(c.value);
         setoption((std::string("setoption name Hash value ") + c.value).c_str());
-        EXPECT_EQ(option_int("Hash"), c.expected);
+        EXPECT_EQ(option_int(options, "Hash"), c.expected);
     }
 }
 
@@ -77,7 +79,7 @@ TEST_F(Options, BoolIsTrueOnlyForTrueYesOrOne) {
     for (const Case& c : CASES) {
         SCOPED_TRACE(c.value);
         setoption((std::string("setoption name Ponder value ") + c.value).c_str());
-        EXPECT_EQ(option_bool("Ponder"), c.expected);
+        EXPECT_EQ(option_bool(options, "Ponder"), c.expected);
     }
 }
 
@@ -102,12 +104,13 @@ TEST_F(Options, SetoptionParsesNameAndValue) {
     };
     for (const Case& c : CASES) {
         SCOPED_TRACE(c.line);
-        options_load_defaults();
+        options_load_defaults(options);
         setoption(c.line);
         EXPECT_STREQ(option_get(c.option), c.value);
     }
 }
 
+// The table takes the option's number and brings it into its own range.
 TEST_F(Options, HashIsBroughtIntoTheTableRange) {
     struct Case { const char* value; int megabytes; };
     const Case CASES[] = {
@@ -117,12 +120,14 @@ TEST_F(Options, HashIsBroughtIntoTheTableRange) {
     for (const Case& c : CASES) {
         SCOPED_TRACE(c.value);
         setoption((std::string("setoption name Hash value ") + c.value).c_str());
-        EXPECT_EQ(hash_megabytes(), c.megabytes);
+        EXPECT_EQ(tt_entries_for_hash(option_int(options, "Hash")), tt_entries_for_hash(c.megabytes));
         EXPECT_STREQ(option_get("Hash"), c.value);
     }
 }
 
 TEST(OptionsDeath, UnknownNameIsFatal) {
-    EXPECT_EXIT(option_get("Contempt"), ::testing::ExitedWithCode(1),
+    EngineOptions options;
+    options_load_defaults(options);
+    EXPECT_EXIT(option_get(options, "Contempt"), ::testing::ExitedWithCode(1),
                 "^option_get\\(\\): error in option \"Contempt\"\n$");
 }

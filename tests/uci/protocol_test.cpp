@@ -146,6 +146,41 @@ TEST(Protocol, UnknownSubcommandIsRefused) {
     EXPECT_EQ(run.status, 1);
 }
 
+TEST(Protocol, VersionFlagPrintsTheUciNameAlone) {
+    // Input waiting on the pipe must stay unread: the flag answers and exits.
+    EngineRun run = engine_run("uci\n", {"--version"});
+    const std::string id_name = UCI_REPLY[0].substr(std::string("id name ").size());
+    EXPECT_EQ(run.out, Lines{id_name});
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.status, 0);
+}
+
+TEST(Protocol, HelpFlagNamesEveryCommandWithoutTheBanner) {
+    EngineRun run = engine_run("uci\n", {"--help"});
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.status, 0);
+    ASSERT_FALSE(run.out.empty());
+    EXPECT_EQ(run.out[0], "usage: velmora [COMMAND]");
+    // Each command sits on its own line, indented by two blanks.
+    Lines commands;
+    for (const std::string& line : run.out) {
+        if (line.rfind("  ", 0) != 0) continue;
+        commands.push_back(line.substr(2, line.find(' ', 2) - 2));
+    }
+    EXPECT_EQ(commands, (Lines{"perft", "eval", "bench", "--help", "--version"}));
+}
+
+TEST(Protocol, FlagsLookAlikeButUnknownAreRefused) {
+    // Only the exact spellings are flags; the rest stay unknown commands.
+    for (const char* arg : {"-h", "-v", "--HELP", "--versions", "help", "version"}) {
+        SCOPED_TRACE(arg);
+        EngineRun run = engine_run("", {arg});
+        EXPECT_EQ(run.out, Lines{});
+        EXPECT_EQ(run.err, std::string("velmora: unknown command \"") + arg + "\"\n");
+        EXPECT_EQ(run.status, 1);
+    }
+}
+
 TEST(Protocol, FatalErrorsPrintTheirMessageAndExitWithStatusOne) {
     struct FatalCase { std::string input; Lines output; const char* err; };
     const FatalCase CASES[] = {

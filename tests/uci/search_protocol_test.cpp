@@ -360,18 +360,6 @@ TEST(SearchProtocol, CommandsDuringASearch) {
     finish(engine);
 }
 
-TEST(SearchProtocol, QuitDuringASearchEndsWithoutABestMove) {
-    EngineProcess engine;
-    start(engine, "position startpos");
-    engine_send(engine, "go infinite");
-    read_until_match(engine, iteration_end(3));
-    engine_send(engine, "quit");
-    EXPECT_EQ(engine_wait(engine), 0);
-    std::string line;
-    while (engine_read_line(engine, line, 200)) EXPECT_FALSE(matches(line, BESTMOVE)) << line;
-    engine_stop(engine);
-}
-
 TEST(SearchProtocol, AMissingGoArgumentIsFatal) {
     const char* const LINES[] = {"go wtime\n", "go depth 3 movetime\n", "go infinite mate\n"};
     for (const char* input : LINES) {

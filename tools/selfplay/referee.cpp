@@ -254,6 +254,7 @@ GameOutcome play_game(Player& white, Player& black, const GameSettings& settings
             forfeit(side, "stall", "no readyok to an isready sent mid-search");
             break;
         }
+        reply.elapsed_ms += settings.move_delay_ms;
         if (reply.elapsed_ms > clock[side]) {
             ++outcome.faults[side].time_losses;
             forfeit(side, "time forfeit",

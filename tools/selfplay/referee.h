@@ -30,6 +30,7 @@ struct GameSettings {
     bool probes;         // "isready" sent in the middle of some searches
     int stall_grace_ms;  // how long past its clock a silent engine is given
     int max_plies;       // adjudicated a draw beyond this
+    int move_delay_ms;   // charged to the mover on top of its thinking, as a slow interface does
     uint64_t seed;
 };
 

@@ -16,7 +16,7 @@
 #include "board/fen.h"
 #include "openings.h"
 #include "referee.h"
-#include "shell/startup.h"
+#include "search/startup.h"
 
 namespace {
 
@@ -30,15 +30,18 @@ struct SeriesOptions {
     bool probes = true;
     int max_plies = 600;
     int grace_ms = 3000;
+    int delay_ms = 0;
     uint64_t seed = 1;
 };
 
 const char* const USAGE =
     "usage: velmora-selfplay --engine PATH [--engine2 PATH] [--games N] [--concurrency N]\n"
     "         [--tc BASE+INC] [--moves-tc MOVES/BASE] [--hash MB] [--pgn FILE]\n"
-    "         [--no-probes] [--max-plies N] [--grace-ms N] [--seed N]\n"
+    "         [--no-probes] [--max-plies N] [--grace-ms N] [--delay-ms N] [--seed N]\n"
     "  times in seconds; --moves-tc plays every other opening pair with a\n"
-    "  repeating control of MOVES moves in BASE seconds (sent as movestogo)\n";
+    "  repeating control of MOVES moves in BASE seconds (sent as movestogo);\n"
+    "  --delay-ms charges each move N ms more than the engine took, as a slow\n"
+    "  interface or connection does\n";
 
 [[noreturn]] void usage_error(const char* what) {
     fprintf(stderr, "velmora-selfplay: %s\n%s", what, USAGE);
@@ -69,6 +72,7 @@ SeriesOptions read_options(int argc, char** argv) {
         else if (name == "--pgn") options.pgn_path = value;
         else if (name == "--max-plies") options.max_plies = atoi(value);
         else if (name == "--grace-ms") options.grace_ms = atoi(value);
+        else if (name == "--delay-ms") options.delay_ms = atoi(value);
         else if (name == "--seed") options.seed = strtoull(value, nullptr, 10);
         else if (name == "--tc") {
             const char* plus = strchr(value, '+');
@@ -127,6 +131,7 @@ GameSettings settings_for(const SeriesOptions& options, int game) {
     settings.probes = options.probes;
     settings.stall_grace_ms = options.grace_ms;
     settings.max_plies = options.max_plies;
+    settings.move_delay_ms = options.delay_ms;
     settings.seed = options.seed * 1000003u + static_cast<uint64_t>(game);
     return settings;
 }
@@ -170,7 +175,7 @@ void run_worker(const SeriesOptions& options, int worker, int workers, int repor
 
 int main(int argc, char** argv) {
     SeriesOptions options = read_options(argc, argv);
-    static_tables_init();
+    engine_tables_init();
     for (int i = 0; i < OPENING_COUNT; ++i) {
         Board check;
         board_from_fen(check, OPENINGS[i].fen);  // a bad entry ends here with its message

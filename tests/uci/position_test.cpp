@@ -9,18 +9,20 @@
 #include "rules/legal.h"
 #include "support/board_check.h"
 #include "support/engine_process.h"
+#include "uci/position.h"
 
 namespace {
 
-// Runs a "position" line on the global board and returns the board.
+// Runs a "position" line on a board and returns the board.
 Board position(const std::string& line) {
     test_tables_init();
     std::vector<char> buffer(line.begin(), line.end());
     buffer.push_back('\0');
-    uci_position(buffer.data());
+    static Board board;
+    uci_position(board, buffer.data());
     std::string why;
-    EXPECT_TRUE(board_consistent(global_board, &why)) << line << ": " << why;
-    return global_board;
+    EXPECT_TRUE(board_consistent(board, &why)) << line << ": " << why;
+    return board;
 }
 
 // The board of the FEN with the move texts played one by one.
@@ -140,10 +142,11 @@ TEST(Position, LongClockKeepsHistoryInBounds) {
 
 TEST(Position, BadFenIsFatal) {
     test_tables_init();
+    static Board board;
     char line[] = "position fen 8/8/8 w - - 0 1 moves e2e4";
-    EXPECT_EQ(fatal_message([&] { uci_position(line); }), "board_from_fen(): bad FEN (pos=5)\n");
+    EXPECT_EQ(fatal_message([&] { uci_position(board, line); }), "board_from_fen(): bad FEN (pos=5)\n");
     char illegal[] = "position fen 4k3/8/8/8/8/8/8/4K2K w - - 0 1";
-    EXPECT_EQ(fatal_message([&] { uci_position(illegal); }), "board_init_list(): illegal position\n");
+    EXPECT_EQ(fatal_message([&] { uci_position(board, illegal); }), "board_init_list(): illegal position\n");
 }
 
 // Over pipes: the position is seen through the search's answer. After

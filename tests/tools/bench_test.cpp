@@ -2,12 +2,13 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "search/bench.h"
-#include "search/records.h"
+#include "tools/bench.h"
+#include "search/worker.h"
 #include "support/engine_process.h"
 
 namespace {
@@ -163,21 +164,34 @@ TEST(Bench, EachPositionSearchesAsAfterUcinewgameWithSixteenMegabytes) {
     }
 }
 
-// The signatures of the search as designed and with "Frontier Pruning" on.
-// A change meant to leave either search alone leaves its number; a change
-// of behaviour updates it and says why.
-TEST(Bench, SignaturesArePinned) {
-    struct SignatureCase { std::vector<std::string> args; const char* nodes; };
-    const SignatureCase CASES[] = {
-        {{"bench"}, "21130978"},
-        {{"bench", "pruning"}, "4809710"},
-        {{"bench", std::to_string(BENCH_DEPTH), "pruning"}, "4809710"},
-    };
-    for (const SignatureCase& c : CASES) {
-        EngineRun run = engine_run("", c.args);
+// The node count of "velmora bench" is pinned in the file BENCH at the top
+// of the repository: a change that means to alter the search updates it in
+// the same commit, and any other change must leave the count equal.
+TEST(Bench, SignatureIsThePinnedNodeCount) {
+    std::ifstream file(VELMORA_BENCH_FILE);
+    std::string pinned;
+    ASSERT_TRUE(std::getline(file, pinned)) << "no " << VELMORA_BENCH_FILE;
+    ASSERT_TRUE(all_digits(pinned)) << "BENCH holds \"" << pinned << "\"";
+    EngineRun run = engine_run("", {"bench"}, 280000);
+    ASSERT_EQ(run.status, 0) << run.err;
+    ASSERT_FALSE(run.out.empty());
+    EXPECT_EQ(signature_nodes(run.out.back()), pinned) << run.out.back();
+}
+
+// "velmora bench pruning" is the search with "Frontier Pruning" on; its
+// count is pinned the same way, in BENCH_PRUNING, at the default depth
+// whether or not the depth is given.
+TEST(Bench, PruningSignatureIsThePinnedNodeCount) {
+    std::ifstream file(VELMORA_BENCH_PRUNING_FILE);
+    std::string pinned;
+    ASSERT_TRUE(std::getline(file, pinned)) << "no " << VELMORA_BENCH_PRUNING_FILE;
+    ASSERT_TRUE(all_digits(pinned)) << "BENCH_PRUNING holds \"" << pinned << "\"";
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"bench", "pruning"}, {"bench", std::to_string(BENCH_DEPTH), "pruning"}}) {
+        EngineRun run = engine_run("", args, 280000);
         ASSERT_EQ(run.status, 0) << run.err;
         ASSERT_FALSE(run.out.empty());
-        EXPECT_EQ(signature_nodes(run.out.back()), c.nodes) << run.out.back();
+        EXPECT_EQ(signature_nodes(run.out.back()), pinned) << run.out.back();
     }
 }
 

@@ -1,21 +1,22 @@
-#include "search/bench.h"
+#include "tools/bench.h"
 
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
 #include "board/board.h"
 #include "board/fen.h"
 #include "board/move.h"
-#include "search/records.h"
+#include "search/engine.h"
 #include "search/root.h"
 #include "search/tt.h"
+#include "search/worker.h"
 #include "shell/platform.h"
 #include "shell/shell.h"
-#include "uci/go.h"
-#include "uci/options.h"
-#include "uci/uci.h"
+#include "eval/eval.h"
+#include "tools/tools.h"
 
 const char* const BENCH_POSITIONS[] = {
     // Openings
@@ -70,7 +71,7 @@ const int BENCH_POSITION_COUNT = sizeof BENCH_POSITIONS / sizeof BENCH_POSITIONS
 namespace {
 
 // "cp 25", "mate 3", "mate -2", or "none" for a position without moves.
-void write_score(char* text, int size) {
+void write_score(char* text, int size, const BestLine& best_line) {
     if (best_line.move == MOVE_NONE) {
         snprintf(text, size, "none");
         return;
@@ -82,11 +83,22 @@ void write_score(char* text, int size) {
 
 }  // namespace
 
+// The records of one search thread and what it shares, set up as the
+// engine's first search would find them, without a protocol peer.
+struct BenchEngine {
+    SharedSearch shared;
+    SearchWorker worker;
+    Board position;
+    // Reports nothing and reads no commands, so the bench runs the same with
+    // any standard input.
+    SearchListener quiet;
+};
+
 int bench_main(int argc, char** argv) {
     int depth = BENCH_DEPTH;
     int next = 2;
     if (argc > next && strcmp(argv[next], BENCH_PRUNING_WORD) != 0) {
-        if (!string_to_int(argv[next], 1, ITERATION_LIMIT, depth)) {
+        if (!parse_int_in_range(argv[next], 1, ITERATION_LIMIT, depth)) {
             fprintf(stderr, "bench: bad depth \"%s\" (1 to %d)\n", argv[next], ITERATION_LIMIT);
             return 1;
         }
@@ -94,41 +106,40 @@ int bench_main(int argc, char** argv) {
     }
     const bool pruning = argc > next && strcmp(argv[next], BENCH_PRUNING_WORD) == 0;
 
+    auto engine = std::make_unique<BenchEngine>();
+    SharedSearch& shared = engine->shared;
+    shared.listener = &engine->quiet;
+    tt_init(shared.table);
     // The same table size on every machine, whatever a default may become.
-    char hash_text[16];
-    snprintf(hash_text, sizeof hash_text, "%d", BENCH_HASH_MEGABYTES);
-    string_replace(&option_find("Hash")->value, hash_text);
-    string_replace(&option_find("Frontier Pruning")->value, pruning ? "true" : "false");
-    tt_init();
-    uci_state = {};
-    search_reset();
-    engine_init_once();
+    tt_allocate(shared.table, BENCH_HASH_MEGABYTES);
+    eval_tables_init();
+    worker_init(engine->worker, shared);
+    const SearchWorker& worker = engine->worker;
 
-    // No protocol peer: the searches neither print their reports nor read
-    // commands, so the bench runs the same with any standard input.
-    uci_offline = true;
-    char go_line[32];
-    snprintf(go_line, sizeof go_line, "go depth %d", depth);
+    SearchLimits limits{};
+    limits.depth_capped = true;
+    limits.depth_cap = depth;
+    limits.frontier_pruning = pruning;
 
     int64_t total_nodes = 0;
     const uint32_t start = clock_ms();
     for (int i = 0; i < BENCH_POSITION_COUNT; ++i) {
         // Each position starts as after "ucinewgame"; the search clears the
         // ordering tables itself.
-        tt_clear();
-        board_from_fen(global_board, BENCH_POSITIONS[i]);
-        parse_go(go_line);
-        total_nodes += search_progress.nodes;
+        tt_clear(shared.table);
+        board_from_fen(engine->position, BENCH_POSITIONS[i]);
+        search_start(shared, engine->worker, engine->position, limits);
+        total_nodes += worker.nodes;
 
         char move[8] = "none";
-        if (best_line.move != MOVE_NONE) move_to_text(best_line.move, move, sizeof move);
+        if (worker.best.move != MOVE_NONE) move_to_text(worker.best.move, move, sizeof move);
         char score[24];
-        write_score(score, sizeof score);
+        write_score(score, sizeof score, worker.best);
         printf("%2d/%d %-5s %-9s %10" PRId64 " nodes  %s\n", i + 1, BENCH_POSITION_COUNT, move, score,
-               search_progress.nodes, BENCH_POSITIONS[i]);
+               worker.nodes, BENCH_POSITIONS[i]);
     }
     const uint32_t elapsed = clock_ms() - start;
-    uci_offline = false;
+    tt_release(shared.table);
 
     const int64_t nps = total_nodes * 1000 / (elapsed > 0 ? elapsed : 1);
     printf("%" PRId64 " nodes %" PRId64 " nps\n", total_nodes, nps);

@@ -1,0 +1,53 @@
+// What every search thread of the engine shares: the transposition table,
+// the limits, the stop request, the clock, and the listener that carries
+// reports out and commands in. The protocol layer owns one of these with the
+// options and the current position; each thread's own state is a
+// SearchWorker.
+#pragma once
+
+#include "search/records.h"
+#include "search/tt.h"
+
+struct SearchWorker;
+
+// What a search may spend. Built by the protocol layer from "go" or by the
+// bench; read at every periodic check and after every iteration.
+struct SearchLimits {
+    bool ignore_limits;  // only a stop request ends the search (infinite, ponder)
+    bool depth_capped;
+    int depth_cap;       // last iteration, in plies
+    bool time_capped;
+    double time_budget;  // seconds: the normal target for this move
+    double time_ceiling; // seconds: the search stops wherever it is
+    bool frontier_pruning; // the "Frontier Pruning" option, read at "go"
+};
+
+// How a search talks to whoever started it. Every report comes from the
+// main worker; the defaults do nothing, which is a search without a peer
+// (the bench).
+class SearchListener {
+public:
+    virtual ~SearchListener() = default;
+    // An iteration of the given depth begins.
+    virtual void iteration_started(int) {}
+    // The root found a new best line (worker.best), at most once a move.
+    virtual void best_line_found(const SearchWorker&) {}
+    // The root starts on worker.root.current_move; only after the first second.
+    virtual void current_move(const SearchWorker&) {}
+    // The iteration of the given depth is complete.
+    virtual void iteration_finished(const SearchWorker&, int) {}
+    // The once-a-second statistics.
+    virtual void statistics(const SearchWorker&) {}
+    // The input hook, called at every periodic check: the peer may read its
+    // waiting commands here, and set the stop request or change the limits.
+    virtual void poll_input() {}
+};
+
+struct SharedSearch {
+    TransTable table{};
+    SearchLimits limits{};
+    // "stop" arrived: every worker leaves at its next periodic check.
+    bool stop_requested = false;
+    SearchTimer clock{};
+    SearchListener* listener = nullptr;
+};

@@ -1,0 +1,14 @@
+// The command-line tools beside the UCI engine: "velmora perft", "velmora
+// eval" and "velmora bench". Each prints its own lines only and returns the
+// process status; argv[1] names the tool. The static tables must be built.
+#pragma once
+
+// "velmora perft DEPTH [FEN]": each legal root move with its count, the
+// total, the time and the speed.
+int perft_main(int argc, char** argv);
+// "velmora eval [FEN]": the evaluation of one position, term by term; the
+// FEN may come as one argument or as its fields, the start position when absent.
+int eval_main(int argc, char** argv);
+// "velmora bench [DEPTH] [pruning]": one line per bench position, then
+// "N nodes M nps"; "pruning" runs it with "Frontier Pruning" on.
+int bench_main(int argc, char** argv);

@@ -1,0 +1,80 @@
+// The reports of a search as protocol lines: the UciSession's side of the
+// search listener and the closing "bestmove".
+#include <cinttypes>
+
+#include "board/move.h"
+#include "search/root.h"
+#include "shell/shell.h"
+#include "uci/uci.h"
+
+namespace {
+
+constexpr int LINE_TEXT_SIZE = 512;
+
+void write_move(char* text, Move move) {
+    if (move == MOVE_NONE) {
+        text[0] = '0', text[1] = '0', text[2] = '0', text[3] = '0', text[4] = 0;
+        return;
+    }
+    move_to_text(move, text, 8);
+}
+
+// The two statistics lines of the periodic report and of the search's end.
+void write_statistics(const SearchWorker& worker) {
+    uci_write("info time %.0f nodes %" PRId64 " nps %.0f cpuload %.0f", worker.elapsed * 1000.0, worker.nodes,
+              worker.nps, worker.cpu_load * 1000.0);
+    uci_write("info hashfull %.0f", tt_fill_report(*worker.table));
+}
+
+}  // namespace
+
+void UciSession::iteration_started(int depth) { uci_write("info depth %d", depth); }
+
+void UciSession::best_line_found(const SearchWorker& worker) {
+    const BestLine& best = worker.best;
+    char text[LINE_TEXT_SIZE];
+    int used = 0;
+    text[0] = 0;
+    for (const Move* move = best.line; *move != MOVE_NONE; ++move) {
+        int separator = used > 0 ? 1 : 0;
+        if (LINE_TEXT_SIZE - used - separator < 6) break;
+        if (separator) text[used++] = ' ';
+        move_to_text(*move, text + used, LINE_TEXT_SIZE - used);
+        while (text[used] != 0) ++used;
+    }
+
+    int mate = mate_distance(best.value);
+    const char* bound_word = best.bound == BOUND_LOWER   ? " lowerbound"
+                             : best.bound == BOUND_UPPER ? " upperbound"
+                                                         : "";
+    uci_write("info depth %d seldepth %d score %s %d%s time %.0f nodes %" PRId64 " pv %s", best.depth,
+              worker.max_height, mate != 0 ? "mate" : "cp", mate != 0 ? mate : best.value, bound_word,
+              worker.elapsed * 1000.0, worker.nodes, text);
+}
+
+void UciSession::current_move(const SearchWorker& worker) {
+    char text[8];
+    write_move(text, worker.root.current_move);
+    uci_write("info currmove %s currmovenumber %d", text, worker.root.current_index + 1);
+}
+
+void UciSession::iteration_finished(const SearchWorker& worker, int depth) {
+    uci_write("info depth %d seldepth %d time %.0f nodes %" PRId64 " nps %.0f", depth, worker.max_height,
+              worker.elapsed * 1000.0, worker.nodes, worker.nps);
+}
+
+void UciSession::statistics(const SearchWorker& worker) { write_statistics(worker); }
+
+void report_bestmove(const SearchWorker& worker) {
+    write_statistics(worker);
+    const BestLine& best = worker.best;
+    char text[8];
+    write_move(text, best.move);
+    if (best.move != MOVE_NONE && best.line[0] == best.move && move_valid(best.line[1])) {
+        char ponder[8];
+        write_move(ponder, best.line[1]);
+        uci_write("bestmove %s ponder %s", text, ponder);
+    } else {
+        uci_write("bestmove %s", text);
+    }
+}
