@@ -5,9 +5,11 @@ From openings of the book, a few random legal plies are played; the
 reference engine (a UCI engine given on the command line, run only) then
 searches the position with two lines, and it is kept when the best move
 leads the second by at least GAP centipawns while the second line is not
-already decisive. Output lines: "FEN;best MOVE;gap N;quiet|capture".
+already decisive. With SHALLOW given, a capture is kept only when a search
+of SHALLOW plies does not choose it, which leaves out plain wins of a man
+left hanging. Output lines: "FEN;best MOVE;gap N;quiet|capture".
 
-usage: generate.py ENGINE BOOK COUNT SEED [DEPTH] > positions.txt
+usage: generate.py ENGINE BOOK COUNT SEED [DEPTH [SHALLOW]] > positions.txt
 """
 import random
 import subprocess
@@ -92,6 +94,7 @@ class Engine:
 def main():
     engine_path, book, count, seed = sys.argv[1], sys.argv[2], int(sys.argv[3]), int(sys.argv[4])
     depth = int(sys.argv[5]) if len(sys.argv) > 5 else 18
+    shallow = int(sys.argv[6]) if len(sys.argv) > 6 else 0
     rng = random.Random(seed)
     openings = [line.strip() for line in open(book) if line.strip()]
     engine = Engine(engine_path)
@@ -112,6 +115,8 @@ def main():
         if best - second < GAP or abs(second) > DECISIVE:
             continue
         kind = "capture" if occupied(fen, move[2:4]) else "quiet"
+        if shallow and kind == "capture" and engine.two_best(fen, shallow)[1][1] == move:
+            continue
         print("%s;best %s;gap %d;%s" % (fen, move, best - second, kind), flush=True)
         found += 1
 
