@@ -1,6 +1,8 @@
 # Front door for humans and testing frameworks.
 #   make run          build the release engine and start it on this terminal
-#   make test         build and run every test, in release and under ASan+UBSan
+#   make test         build and run every test, in release and under ASan+UBSan,
+#                     and the parallel search tests under ThreadSanitizer
+#   make test-tsan    only the ThreadSanitizer run (build/tsan, suites Threads*)
 #   make bench        build the release engine and run its benchmark
 #   make EXE=name     build the release engine and copy it to "name"
 #   make pgo          profile-guided release engine in build/pgo (trained on
@@ -22,6 +24,7 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE ?= cmake
 RELEASE_DIR := build/release
 SANITIZE_DIR := build/sanitize
+TSAN_DIR := build/tsan
 WINDOWS_DIR := build/windows
 PGO_DIR := build/pgo
 # Empty: the binary runs on any x86-64.
@@ -36,7 +39,7 @@ FUZZ_SECONDS ?= 20
 # The toolchain is given only to the first configure; cmake keeps it.
 WINDOWS_TOOLCHAIN := $(if $(wildcard $(WINDOWS_DIR)/CMakeCache.txt),,-DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake)
 
-.PHONY: all build run test test-release test-sanitize bench pgo clean
+.PHONY: all build run test test-release test-sanitize test-tsan bench pgo clean
 .PHONY: windows test-windows test-windows-if-present
 .PHONY: fuzz fuzz-if-present
 .PHONY: install uninstall deb test-install
@@ -70,7 +73,7 @@ ifdef EXE
 endif
 	@echo "pgo: $(PGO_DIR)/velmora"
 
-test: test-release test-sanitize test-install test-windows-if-present fuzz-if-present
+test: test-release test-sanitize test-tsan test-install test-windows-if-present fuzz-if-present
 
 test-release:
 	$(CMAKE) -S . -B $(RELEASE_DIR) $(RELEASE_CONFIG) >/dev/null
@@ -81,6 +84,13 @@ test-sanitize:
 	$(CMAKE) -S . -B $(SANITIZE_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMORA_SANITIZE=ON >/dev/null
 	$(CMAKE) --build $(SANITIZE_DIR) -j $(JOBS)
 	cd $(SANITIZE_DIR) && ctest --output-on-failure -j $(JOBS)
+
+# The in-process thread tests and the pipe conversations at Threads 4, with
+# the engine they talk to built under the same sanitizer; any report fails.
+test-tsan:
+	$(CMAKE) -S . -B $(TSAN_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMORA_TSAN=ON >/dev/null
+	$(CMAKE) --build $(TSAN_DIR) -j $(JOBS) --target velmora velmora_tests
+	TSAN_OPTIONS="halt_on_error=1 exitcode=66" $(TSAN_DIR)/tests/velmora_tests --gtest_filter='Threads*'
 
 install: build
 	install -d $(DESTDIR)$(BINDIR) $(DESTDIR)$(MAN6DIR)

@@ -2,7 +2,7 @@
 // script might send them. A line that begins with '>' is queued on standard
 // input instead, so the next search reads it at its periodic check: that is
 // how "stop", "ponderhit", "isready" and the rest arrive mid-search. Every
-// "go " is capped at depth 1 to 3 to keep runs short; its other words stay.
+// "go" is capped at depth 1 to 3 to keep runs short; its other words stay.
 //
 // Checked after every line: only a bad FEN, an illegal position or a "go"
 // keyword without its argument ends a command, the session's position
@@ -63,7 +63,7 @@ std::string capped_go(const std::string& text, bool& holds) {
     unsigned sum = 0;
     for (unsigned char c : text) sum += c;
     std::string result = "go depth " + std::to_string(1 + sum % 3);
-    std::vector<std::string> words = split_words(text.substr(3));
+    std::vector<std::string> words = split_words(text.size() > 3 ? text.substr(3) : std::string());
     holds = false;
     for (size_t i = 0; i < words.size(); ++i) {
         if (words[i] == "depth" && i + 1 < words.size()) {
@@ -168,7 +168,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             continue;
         }
         bool holds = false;
-        bool is_go = text.compare(0, 3, "go ") == 0;
+        bool is_go = text.compare(0, 3, "go ") == 0 || text == "go";
         if (is_go) {
             text = capped_go(text, holds);
             // A search that ignores its limits must meet a "stop" in the end.

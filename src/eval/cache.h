@@ -9,7 +9,7 @@
 // The table's record for the key, computed and stored on a miss. A table
 // without memory (before the one-time initialisation) only computes it.
 template <typename Table, typename Record>
-Record eval_table_probe(Table& table, uint64_t key, const Board& board, Record (*compute)(const Board&)) {
+Record eval_table_probe(const Table& table, uint64_t key, const Board& board, Record (*compute)(const Board&)) {
     const uint32_t verify = static_cast<uint32_t>(key >> 32);
     if (!table.slots) {
         Record record = compute(board);

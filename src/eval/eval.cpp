@@ -84,11 +84,11 @@ void piece_terms(const Board& board, const PawnEval& pawns, ScorePair& mobility,
 int blend(int opening, int endgame, int phase) { return (endgame * phase + opening * (256 - phase)) / 256; }
 
 template <bool TRACED>
-int evaluate(const Board& board, int alpha, int beta, EvalTrace* trace) {
-    const MaterialEval material = material_probe(board);
+int evaluate(const Board& board, int alpha, int beta, EvalTrace* trace, const EvalCaches& caches) {
+    const MaterialEval material = material_probe(board, caches.material);
     int opening = material.opening + board.pst_opening;
     int endgame = material.endgame + board.pst_endgame;
-    const PawnEval pawns = pawn_probe(board);
+    const PawnEval pawns = pawn_probe(board, caches.pawns);
     opening += pawns.opening;
     endgame += pawns.endgame;
     if constexpr (TRACED) {
@@ -196,17 +196,28 @@ void mobility_init() {
     }
 }
 
+void eval_caches_allocate(EvalCaches& caches) {
+    pawn_table_allocate(caches.pawns);
+    material_table_allocate(caches.material);
+}
+
+void eval_caches_release(EvalCaches& caches) {
+    pawn_table_release(caches.pawns);
+    material_table_release(caches.material);
+}
+
 void eval_tables_init() {
-    pawn_table_init();
-    material_table_init();
+    pawn_weights_init();
     pst_init();
     mobility_init();
 }
 
-int eval_position(const Board& board, int alpha, int beta) { return evaluate<false>(board, alpha, beta, nullptr); }
+int eval_position(const Board& board, int alpha, int beta, const EvalCaches& caches) {
+    return evaluate<false>(board, alpha, beta, nullptr, caches);
+}
 
-int eval_position_traced(const Board& board, int alpha, int beta, EvalTrace& trace) {
-    return evaluate<true>(board, alpha, beta, &trace);
+int eval_position_traced(const Board& board, int alpha, int beta, EvalTrace& trace, const EvalCaches& caches) {
+    return evaluate<true>(board, alpha, beta, &trace, caches);
 }
 
 void eval_patterns(const Board& board, int& opening, int& endgame) {

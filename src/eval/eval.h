@@ -45,24 +45,39 @@ struct EvalTrace {
     int result;
 };
 
+// The pawn and material records one search thread has computed. Each
+// worker owns its caches, so threads never write each other's slots; the
+// records are a memo only, so a cache without memory gives the same values.
+struct EvalCaches {
+    PawnTable pawns;
+    MaterialTable material;
+};
+
+inline constexpr EvalCaches EVAL_NO_CACHES{PAWN_NO_TABLE, MATERIAL_NO_TABLE};
+
+// Both caches with fresh zeroed slots.
+void eval_caches_allocate(EvalCaches& caches);
+// Gives both caches' slots back; they only compute afterwards.
+void eval_caches_release(EvalCaches& caches);
+
 // 1 where a colour's piece may move to a cell holding that code: empty
 // cells and enemy men; 0 for own men and the edge.
 extern int mobility_target[2][256];
 
 void mobility_init();
 
-// The evaluation's one-time initialisation: the pawn table with its rank
-// weights, the material table, the piece-square tables and the mobility
-// table, in that order. The pawn and material tables take fresh memory each
-// time, so it runs once; a position set up before it has zero piece-square
-// sums.
+// The evaluation's one-time initialisation: the passed-pawn rank weights,
+// the piece-square tables and the mobility table, in that order. A position
+// set up before it has zero piece-square sums.
 void eval_tables_init();
 
 // The value for the side to move, within -29744..29744 except for a lazy
 // exit, which returns the unclamped blend when it lies 200 outside the window.
-int eval_position(const Board& board, int alpha, int beta);
+// The search passes its worker's caches; tools and tests may go without.
+int eval_position(const Board& board, int alpha, int beta, const EvalCaches& caches = EVAL_NO_CACHES);
 // The same evaluation, recording every term into the trace.
-int eval_position_traced(const Board& board, int alpha, int beta, EvalTrace& trace);
+int eval_position_traced(const Board& board, int alpha, int beta, EvalTrace& trace,
+                         const EvalCaches& caches = EVAL_NO_CACHES);
 
 // Fixed patterns: trapped bishops, blocked centre pawns, shut-in rooks.
 void eval_patterns(const Board& board, int& opening, int& endgame);

@@ -1,12 +1,11 @@
 #include "eval/material.h"
 
+#include <cstdlib>
 #include <cstring>
 
 #include "eval/cache.h"
 #include "rules/attack.h"
 #include "shell/shell.h"
-
-MaterialTable material_table = {nullptr, 0, 0};
 
 namespace {
 
@@ -153,19 +152,24 @@ bool kpk_rook_pawn_draw(Cell pawn, Cell attacker, Cell defender) {
 
 }  // namespace
 
-void material_table_init() {
-    material_table.size = MATERIAL_SLOTS;
-    material_table.mask = MATERIAL_SLOTS - 1;
-    material_table.slots = static_cast<MaterialEval*>(allocate_or_die(sizeof(MaterialEval) * MATERIAL_SLOTS));
-    material_table_clear();
+void material_table_allocate(MaterialTable& table) {
+    table.size = MATERIAL_SLOTS;
+    table.mask = MATERIAL_SLOTS - 1;
+    table.slots = static_cast<MaterialEval*>(allocate_or_die(sizeof(MaterialEval) * MATERIAL_SLOTS));
+    material_table_clear(table);
 }
 
-void material_table_clear() {
-    if (material_table.slots) memset(material_table.slots, 0, sizeof(MaterialEval) * material_table.size);
+void material_table_release(MaterialTable& table) {
+    std::free(table.slots);
+    table = MATERIAL_NO_TABLE;
 }
 
-MaterialEval material_probe(const Board& board) {
-    return eval_table_probe(material_table, board.material_key, board, material_compute);
+void material_table_clear(MaterialTable& table) {
+    if (table.slots) memset(table.slots, 0, sizeof(MaterialEval) * table.size);
+}
+
+MaterialEval material_probe(const Board& board, const MaterialTable& table) {
+    return eval_table_probe(table, board.material_key, board, material_compute);
 }
 
 MaterialEval material_compute(const Board& board) {
@@ -212,8 +216,8 @@ MaterialEval material_compute(const Board& board) {
     return record;
 }
 
-bool recog_draw(const Board& board) {
-    const MaterialEval material = material_probe(board);
+bool recog_draw(const Board& board, const MaterialTable& table) {
+    const MaterialEval material = material_probe(board, table);
     if (!(material.flags & MAT_FLAG_RECOG)) return false;
     const int recog = material.recog;
     if (recog >= RECOG_KK && recog <= RECOG_KKN) return true;

@@ -42,25 +42,28 @@ struct MaterialEval {
     int piece_material[2];
 };
 
+// A worker's own cache of material records; without slots it only computes.
 struct MaterialTable {
     MaterialEval* slots;
     int size;
     int mask;
 };
 
-extern MaterialTable material_table;
+inline constexpr MaterialTable MATERIAL_NO_TABLE{nullptr, 0, 0};
 
-// Gives the table its 256 zeroed slots; part of the one-time initialisation.
-void material_table_init();
+// Gives the table its 256 zeroed slots.
+void material_table_allocate(MaterialTable& table);
+// Gives the slots back; the table only computes afterwards.
+void material_table_release(MaterialTable& table);
 // Zeroes every slot, if the table has memory.
-void material_table_clear();
+void material_table_clear(MaterialTable& table);
 // The record of the board's material signature, computed and stored on a miss.
-MaterialEval material_probe(const Board& board);
+MaterialEval material_probe(const Board& board, const MaterialTable& table);
 // Every field but verify, from the ten piece counts alone.
 MaterialEval material_compute(const Board& board);
 
 // True when the position is a recognised dead draw.
-bool recog_draw(const Board& board);
+bool recog_draw(const Board& board, const MaterialTable& table = MATERIAL_NO_TABLE);
 // K+P vs K on normalised cells (pawn running up files a..d).
 bool kpk_draw(Cell pawn, Cell attacker, Cell defender, bool defender_to_move);
 // K+B+P vs K on normalised cells: rook pawn, bishop of the wrong colour.

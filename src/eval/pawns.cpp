@@ -1,12 +1,12 @@
 #include "eval/pawns.h"
 
 #include <bit>
+#include <cstdlib>
 #include <cstring>
 
 #include "eval/cache.h"
 #include "shell/shell.h"
 
-PawnTable pawn_table = {nullptr, 0, 0};
 int passer_weight[16];
 
 namespace {
@@ -110,25 +110,32 @@ void score_colour(const Board& board, int colour, PawnEval& record, int& opening
 
 }  // namespace
 
-void pawn_table_init() {
-    pawn_table = {nullptr, 0, 0};
+void pawn_weights_init() {
     for (int& w : passer_weight) w = 0;
     passer_weight[4 + ROW_OF_RANK] = 26;
     passer_weight[5 + ROW_OF_RANK] = 77;
     passer_weight[6 + ROW_OF_RANK] = 154;
     passer_weight[7 + ROW_OF_RANK] = 256;
-    pawn_table.size = PAWN_SLOTS;
-    pawn_table.mask = PAWN_SLOTS - 1;
-    pawn_table.slots = static_cast<PawnEval*>(allocate_or_die(sizeof(PawnEval) * PAWN_SLOTS));
-    pawn_table_clear();
 }
 
-void pawn_table_clear() {
-    if (pawn_table.slots) memset(pawn_table.slots, 0, sizeof(PawnEval) * pawn_table.size);
+void pawn_table_allocate(PawnTable& table) {
+    table.size = PAWN_SLOTS;
+    table.mask = PAWN_SLOTS - 1;
+    table.slots = static_cast<PawnEval*>(allocate_or_die(sizeof(PawnEval) * PAWN_SLOTS));
+    pawn_table_clear(table);
 }
 
-PawnEval pawn_probe(const Board& board) {
-    return eval_table_probe(pawn_table, board.pawn_key, board, pawn_compute);
+void pawn_table_release(PawnTable& table) {
+    std::free(table.slots);
+    table = PAWN_NO_TABLE;
+}
+
+void pawn_table_clear(PawnTable& table) {
+    if (table.slots) memset(table.slots, 0, sizeof(PawnEval) * table.size);
+}
+
+PawnEval pawn_probe(const Board& board, const PawnTable& table) {
+    return eval_table_probe(table, board.pawn_key, board, pawn_compute);
 }
 
 PawnEval pawn_compute(const Board& board) {

@@ -21,22 +21,27 @@ struct PawnEval {
     uint8_t single_file[2];
 };
 
+// A worker's own cache of pawn records; without slots it only computes.
 struct PawnTable {
     PawnEval* slots;
     int size;
     int mask;
 };
 
-extern PawnTable pawn_table;
+inline constexpr PawnTable PAWN_NO_TABLE{nullptr, 0, 0};
 // Rank scale of candidate and passed pawns, indexed by the own-side rank
 // nibble (rank 1 = 4 .. rank 8 = 11).
 extern int passer_weight[16];
 
-// Builds passer_weight and gives the table its 16384 zeroed slots.
-void pawn_table_init();
+// Builds passer_weight.
+void pawn_weights_init();
+// Gives the table its 16384 zeroed slots.
+void pawn_table_allocate(PawnTable& table);
+// Gives the slots back; the table only computes afterwards.
+void pawn_table_release(PawnTable& table);
 // Zeroes every slot, if the table has memory.
-void pawn_table_clear();
+void pawn_table_clear(PawnTable& table);
 // The record of the board's pawn structure, computed and stored on a miss.
-PawnEval pawn_probe(const Board& board);
+PawnEval pawn_probe(const Board& board, const PawnTable& table);
 // Every field but verify, from the pawn lists and rank masks.
 PawnEval pawn_compute(const Board& board);

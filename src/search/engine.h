@@ -5,10 +5,15 @@
 // SearchWorker.
 #pragma once
 
+#include <atomic>
+#include <cstdint>
+
+#include "board/move.h"
 #include "search/records.h"
 #include "search/tt.h"
 
 struct SearchWorker;
+class SearchThreads;
 
 // What a search may spend. Built by the protocol layer from "go" or by the
 // bench; read at every periodic check and after every iteration.
@@ -19,11 +24,20 @@ struct SearchLimits {
     bool time_capped;
     double time_budget;  // seconds: the normal target for this move
     double time_ceiling; // seconds: the search stops wherever it is
-    bool frontier_pruning; // the "Frontier Pruning" option, read at "go"
+    bool nodes_capped;
+    int64_t node_cap;    // the search stops once it has searched this many
+    // The root moves to search ("searchmoves"); empty means every legal move.
+    MoveList root_moves;
+    // How many of the best root moves get an exact value and a report.
+    int multipv = 1;
+    // A side in check with a single reply searches it a ply deeper.
+    bool single_reply_extension = true;
+    // The "Frontier Pruning" option: the rules of search/frontier.h.
+    bool frontier_pruning = false;
 };
 
 // How a search talks to whoever started it. Every report comes from the
-// main worker; the defaults do nothing, which is a search without a peer
+// main worker, on the main thread; the defaults do nothing, which is a search without a peer
 // (the bench).
 class SearchListener {
 public:
@@ -36,6 +50,9 @@ public:
     virtual void current_move(const SearchWorker&) {}
     // The iteration of the given depth is complete.
     virtual void iteration_finished(const SearchWorker&, int) {}
+    // With several principal variations: the iteration is complete and
+    // worker.root_lines holds its best lines, best first.
+    virtual void root_lines_found(const SearchWorker&) {}
     // The once-a-second statistics.
     virtual void statistics(const SearchWorker&) {}
     // The input hook, called at every periodic check: the peer may read its
@@ -46,8 +63,11 @@ public:
 struct SharedSearch {
     TransTable table{};
     SearchLimits limits{};
-    // "stop" arrived: every worker leaves at its next periodic check.
-    bool stop_requested = false;
+    // "stop" arrived, or the main thread has ended the search: every worker
+    // leaves at its next periodic check.
+    std::atomic<bool> stop_requested = false;
     SearchTimer clock{};
     SearchListener* listener = nullptr;
+    // The helper threads beside the main one; none in a one-thread search.
+    SearchThreads* helpers = nullptr;
 };

@@ -16,7 +16,7 @@ int qsearch_node(SearchWorker& worker, int alpha, int beta, int qdepth, int heig
     line[0] = MOVE_NONE;
     search_count_node(worker, height);
 
-    if (search_draw(board)) return 0;
+    if (search_draw(board, worker.caches)) return 0;
 
     const int mate_value = search_mate_distance(board, alpha, beta, height);
     if (mate_value != SCORE_NONE) return mate_value;
@@ -27,13 +27,13 @@ int qsearch_node(SearchWorker& worker, int alpha, int beta, int qdepth, int heig
     // A node in check hands its own entry depth on to its children.
     if (in_check) qdepth += ONE_PLY;
 
-    if (height >= HEIGHT_LIMIT) return eval_position(board, alpha, beta);
+    if (height >= HEIGHT_LIMIT) return eval_position(board, alpha, beta, worker.caches);
 
     int best = SCORE_NONE;
     if (!in_check) {
         int side = board.side_to_move;
         if (board.piece_count[side] == 1 && bare_king_stalemated(board, side)) return 0;
-        int stand_pat = eval_position(board, alpha, beta);
+        int stand_pat = eval_position(board, alpha, beta, worker.caches);
         best = stand_pat;
         if (stand_pat > alpha) {
             if (stand_pat >= beta) return stand_pat;

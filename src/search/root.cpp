@@ -1,5 +1,6 @@
 #include "search/root.h"
 
+#include <algorithm>
 #include <csetjmp>
 
 #include "board/makemove.h"
@@ -8,6 +9,7 @@
 #include "rules/legal.h"
 #include "search/ordering.h"
 #include "search/search.h"
+#include "search/threads.h"
 #include "search/tt.h"
 
 // A root move that leads the next by this much after iteration 1 is easy.
@@ -50,17 +52,19 @@ namespace {
 
 // The root starts on a move: the peer hears of it after the first second.
 void announce_current_move(SearchWorker& worker) {
+    if (worker.helper_index != 0) return;
     progress_update(worker);
     if (worker.elapsed < 1.0) return;
     worker.shared->listener->current_move(worker);
 }
 
-// A new best line: reported, then weighed against the previous
-// iteration's value. A fall of the value cancels an easy move and a
-// planned stop.
-void announce_best_line(SearchWorker& worker) {
+// A new best line: reported (unless the iteration's lines are reported
+// together at its end), then weighed against the previous iteration's
+// value. A fall of the value cancels an easy move and a planned stop.
+void announce_best_line(SearchWorker& worker, bool report = true) {
+    if (worker.helper_index != 0) return;
     progress_update(worker);
-    worker.shared->listener->best_line_found(worker);
+    if (report) worker.shared->listener->best_line_found(worker);
     const BestLine& best = worker.best;
     RootList& root = worker.root;
     if (best.depth <= 1) return;
@@ -73,9 +77,101 @@ void announce_best_line(SearchWorker& worker) {
     }
 }
 
+// Keeps the exact result of a root move among the iteration's best lines,
+// in order, best first; a later equal value goes behind.
+void keep_root_line(SearchWorker& worker, Move move, int value, const Move* child_line, int limit) {
+    int at = worker.root_line_count;
+    while (at > 0 && worker.root_lines[at - 1].value < value) --at;
+    if (at >= limit) return;
+    const int last = std::min(worker.root_line_count, limit - 1);
+    for (int i = last; i > at; --i) worker.root_lines[i] = worker.root_lines[i - 1];
+    if (worker.root_line_count < limit) ++worker.root_line_count;
+    RootLine& kept = worker.root_lines[at];
+    kept.move = move;
+    kept.value = value;
+    line_prepend(kept.line, child_line, move);
+    line_keep_legal(kept.line, worker.board);
+}
+
+// The root pass with several principal variations: the first `lines` moves
+// get a full window, every later one a zero window at the value of the
+// weakest kept line and a full window again when it beats that value, so
+// each kept line has an exact value.
+int root_search_lines(SearchWorker& worker, int depth, int lines) {
+    ++worker.nodes;
+    --worker.nodes_to_check;
+    MoveList& list = worker.root.list;
+    Board& board = worker.board;
+    RootList& root = worker.root;
+    BestLine& best_line = worker.best;
+
+    for (int i = 0; i < list.size; ++i) list.values[i] = SCORE_NONE;
+    worker.root_line_count = 0;
+    int best = SCORE_NONE;
+    int side = board.side_to_move;
+    bool in_check = is_attacked(board, board.piece_list[side][0], side ^ 1);
+    const bool single_reply = in_check && list.size == 1 && worker.shared->limits.single_reply_extension;
+    Move child_line[LINE_CAPACITY];
+
+    for (int i = 0; i < list.size; ++i) {
+        Move move = list.moves[i];
+        root.iteration = depth / ONE_PLY;
+        root.current_move = move;
+        root.current_index = i;
+        announce_current_move(worker);
+
+        bool extend = single_reply || move_gives_check(move, board);
+        int new_depth = extend ? depth : depth - ONE_PLY;
+
+        UndoRecord undo;
+        move_make(board, move, undo);
+        bool exact = worker.root_line_count < lines;
+        int value;
+        if (exact) {
+            value = -search_node(worker, -SCORE_MATE, SCORE_MATE, new_depth, 1, child_line, NODE_PV, 0);
+        } else {
+            const int alpha = worker.root_lines[lines - 1].value;
+            value = -search_node(worker, -alpha - 1, -alpha, new_depth, 1, child_line, NODE_CUT, 0);
+            if (value > alpha) {
+                announce_current_move(worker);
+                value = -search_node(worker, -SCORE_MATE, SCORE_MATE, new_depth, 1, child_line, NODE_PV, 0);
+                exact = true;
+            }
+        }
+        move_unmake(board, move, undo);
+
+        list.values[i] = static_cast<int16_t>(exact ? value : -SCORE_MATE);
+        if (!exact) continue;
+        keep_root_line(worker, move, value, child_line, lines);
+        if (value <= best) continue;
+        if (best != SCORE_NONE) {
+            root.best_changed = true;
+            root.easy_move = false;
+            root.stop_soon = false;
+        }
+        best = value;
+        best_line.move = move;
+        best_line.value = value;
+        best_line.bound = BOUND_EXACT;
+        best_line.depth = depth / ONE_PLY;
+        line_prepend(best_line.line, child_line, move);
+        line_keep_legal(best_line.line, board);
+        announce_best_line(worker, false);
+    }
+
+    sort_moves(list);
+    worker.shared->listener->root_lines_found(worker);
+    if (-SCORE_MATE < best && best < SCORE_MATE) line_store_in_table(*worker.table, best_line.line, board);
+    return best;
+}
+
 }  // namespace
 
 int root_search(SearchWorker& worker, int depth, bool full_window) {
+    // Helpers search one line: the reported lines are the main thread's.
+    const int lines = worker.helper_index != 0 ? 1 : std::min(worker.shared->limits.multipv, worker.root.list.size);
+    if (lines > 1) return root_search_lines(worker, depth, lines);
+
     ++worker.nodes;
     --worker.nodes_to_check;
     MoveList& list = worker.root.list;
@@ -97,7 +193,8 @@ int root_search(SearchWorker& worker, int depth, bool full_window) {
         root.current_index = i;
         announce_current_move(worker);
 
-        bool extend = (in_check && list.size == 1) || move_gives_check(move, board);
+        const bool single_reply = in_check && list.size == 1 && worker.shared->limits.single_reply_extension;
+        bool extend = single_reply || move_gives_check(move, board);
         int new_depth = extend ? depth : depth - ONE_PLY;
 
         UndoRecord undo;
@@ -170,6 +267,7 @@ static void iterate(SearchWorker& worker, const Board& position) {
 
         double elapsed = worker.elapsed;
         if (limits.depth_capped && d >= limits.depth_cap) root.stop_soon = true;
+        if (limits.nodes_capped && worker.nodes >= limits.node_cap) root.stop_soon = true;
         if (limits.time_capped) {
             if (elapsed >= limits.time_budget && !root.value_dropped_before) root.stop_soon = true;
             if (elapsed >= 0.2 * limits.time_budget && root.easy_move) root.stop_soon = true;
@@ -180,6 +278,62 @@ static void iterate(SearchWorker& worker, const Board& position) {
         if (shared.stop_requested) return;
         if (root.stop_soon && !limits.ignore_limits) return;
     }
+}
+
+// Helpers leave out every third iteration, each at another phase, so that at
+// any moment the threads are spread over neighbouring depths instead of
+// searching one tree in lock-step; a later iteration finds the table filled
+// by the others.
+static bool helper_skips(int helper_index, int depth) { return (depth + helper_index) % 3 == 0; }
+
+// A helper's iterations: no reports, no stop rules; the main thread ends
+// them through the stop request.
+static void iterate_helper(SearchWorker& worker, const Board& position) {
+    const SearchLimits& limits = worker.shared->limits;
+    for (int d = 1; d <= ITERATION_LIMIT; ++d) {
+        if (limits.depth_capped && d > limits.depth_cap) return;
+        if (helper_skips(worker.helper_index, d)) continue;
+        worker.board = position;
+        root_search(worker, ONE_PLY * d, d <= 1);
+        worker.finished = worker.best;
+    }
+}
+
+void helper_search(SharedSearch& shared, SearchWorker& worker, const Board& position) {
+    worker_init(worker, shared);
+    worker.board = position;
+    gen_legal_moves(worker.root.list, worker.board);
+    keep_only_root_moves(worker.root.list, shared.limits.root_moves);
+    if (setjmp(worker.abort_point) == 0) {
+        ordering_clear(worker.ordering);
+        order_root_moves(worker.ordering, shared.table, worker.root.list, worker.board);
+        iterate_helper(worker, position);
+    }
+    worker.published_nodes.store(worker.nodes, std::memory_order_relaxed);
+}
+
+// The main thread's line stands unless a helper completed a deeper
+// iteration that also values the position higher; that line is then
+// reported as the best before the move. With several lines the move is the
+// first reported line's, so the main thread's.
+static void adopt_helper_line(SearchWorker& worker) {
+    if (worker.shared->limits.multipv > 1) return;
+    const BestLine* line = worker.shared->helpers->deepest_finished();
+    if (line == nullptr || line->depth <= worker.best.depth || line->value <= worker.best.value) return;
+    worker.best = *line;
+    progress_update(worker);
+    worker.shared->listener->best_line_found(worker);
+}
+
+void keep_only_root_moves(MoveList& list, const MoveList& wanted) {
+    int kept = 0;
+    for (int i = 0; i < list.size; ++i) {
+        bool found = false;
+        for (int j = 0; j < wanted.size && !found; ++j) found = wanted.moves[j] == list.moves[i];
+        if (found) list.moves[kept++] = list.moves[i];
+    }
+    // None of the wanted moves is legal here: every move is searched.
+    if (kept > 0) list.size = kept;
 }
 
 void search_start(SharedSearch& shared, SearchWorker& worker, const Board& position, const SearchLimits& limits) {
@@ -194,14 +348,27 @@ void search_start(SharedSearch& shared, SearchWorker& worker, const Board& posit
         shared.limits.depth_capped = true;
         shared.limits.depth_cap = 4;
     }
+    keep_only_root_moves(root.list, limits.root_moves);
+    // A node limit is checked often enough to overshoot it by at most 1 %
+    // or 100 nodes, so fixed-node games stay close to their count.
+    if (limits.nodes_capped) {
+        const int64_t period = std::clamp<int64_t>(limits.node_cap / 100, 100, CHECK_PERIOD);
+        worker.check_period = static_cast<int>(period);
+        worker.nodes_to_check = worker.check_period;
+    }
 
     if (setjmp(worker.abort_point) == 0) {
         timer_reset(shared.clock);
         timer_start(shared.clock);
         tt_new_generation(shared.table);
+        if (shared.helpers != nullptr && root.list.size > 0) shared.helpers->start(position);
         ordering_clear(worker.ordering);
         order_root_moves(worker.ordering, shared.table, root.list, worker.board);
         iterate(worker, position);
+    }
+    if (shared.helpers != nullptr) {
+        shared.helpers->stop_and_wait();
+        adopt_helper_line(worker);
     }
     progress_update(worker);
 }

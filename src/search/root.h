@@ -13,6 +13,13 @@
 // line, counters) until its next search; the listener of `shared` receives
 // the reports and is polled for input.
 void search_start(SharedSearch& shared, SearchWorker& worker, const Board& position, const SearchLimits& limits);
+// A helper thread's search of the same root: iterations until the depth
+// cap, the last iteration or the stop request; its last completed
+// iteration is in worker.finished.
+void helper_search(SharedSearch& shared, SearchWorker& worker, const Board& position);
+// Keeps only the moves of the list that are in `wanted`, in their order; an
+// empty `wanted`, or one that names none of them, keeps the list whole.
+void keep_only_root_moves(MoveList& list, const MoveList& wanted);
 // One pass over the root moves at depth (quarter plies); returns the best value.
 int root_search(SearchWorker& worker, int depth, bool full_window);
 // Cuts the line at its first move that is not legal where it is played, so

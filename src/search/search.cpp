@@ -30,7 +30,7 @@ void line_prepend(Move* out, const Move* child_line, Move move) {
     } while (child_line[i++] != MOVE_NONE);
 }
 
-bool search_draw(const Board& board) {
+bool search_draw(const Board& board, const EvalCaches& caches) {
     int reversible = board.reversible_plies;
     if (reversible >= 100 && (reversible > 100 || !is_mated(board))) return true;
     // One earlier occurrence is enough; entries before the reversible
@@ -40,7 +40,7 @@ bool search_draw(const Board& board) {
         for (int back = 4; back <= reach; back += 2)
             if (board.key_history[board.history_size - back] == board.key) return true;
     }
-    return board.total_count < 5 && recog_draw(board);
+    return board.total_count < 5 && recog_draw(board, caches.material);
 }
 
 static bool has_legal_move(Board& board, const CheckInfo& checkers) {
@@ -74,7 +74,7 @@ int search_node(SearchWorker& worker, int alpha, int beta, int depth, int height
     line[0] = MOVE_NONE;
     search_count_node(worker, height);
 
-    if (search_draw(board)) return 0;
+    if (search_draw(board, worker.caches)) return 0;
 
     const int mate_value = search_mate_distance(board, alpha, beta, height);
     if (mate_value != SCORE_NONE) return mate_value;
@@ -98,7 +98,7 @@ int search_node(SearchWorker& worker, int alpha, int beta, int depth, int height
         }
     }
 
-    if (height >= HEIGHT_LIMIT) return eval_position(board, alpha, beta);
+    if (height >= HEIGHT_LIMIT) return eval_position(board, alpha, beta, worker.caches);
 
     CheckInfo checkers;
     check_info_build(checkers, board);
@@ -114,7 +114,7 @@ int search_node(SearchWorker& worker, int alpha, int beta, int depth, int height
     const bool frontier = depth <= FRONTIER_MAX_DEPTH && worker.shared->limits.frontier_pruning &&
                           frontier_node_prunable(kind, in_check, alpha, beta,
                                                  board.piece_count[board.side_to_move]);
-    const int static_eval = frontier ? eval_position(board, -SCORE_MATE, SCORE_MATE) : 0;
+    const int static_eval = frontier ? eval_position(board, -SCORE_MATE, SCORE_MATE, worker.caches) : 0;
     if (frontier) {
         if (frontier_static_cutoff(depth, static_eval, beta)) return static_eval;
         if (frontier_razor(depth, static_eval, alpha)) {
@@ -123,7 +123,7 @@ int search_node(SearchWorker& worker, int alpha, int beta, int depth, int height
         }
     }
 
-    if (null_move_allowed(board, alpha, beta, depth, kind, in_check)) {
+    if (null_move_allowed(board, worker.caches, alpha, beta, depth, kind, in_check)) {
         NullUndo null_undo;
         null_make(board, null_undo);
         int value = -search_node(worker, -beta, -beta + 1, depth - NULL_MOVE_DEPTH_CUT, height + 1, child_line,
@@ -157,7 +157,7 @@ int search_node(SearchWorker& worker, int alpha, int beta, int depth, int height
 
     MovePicker picker;
     picker_init(worker, picker, checkers, height, hash_move);
-    bool single_reply = in_check && picker.list.size == 1;
+    bool single_reply = in_check && picker.list.size == 1 && worker.shared->limits.single_reply_extension;
 
     for (Move move = picker_next(picker); move != MOVE_NONE; move = picker_next(picker)) {
         ChildDepth child = child_depth(board, move, depth, kind, recapture_cell, single_reply);

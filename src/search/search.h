@@ -25,7 +25,7 @@ int search_verify(SearchWorker& worker, int alpha, int beta, int depth, int heig
 // The draws every node tests: the fifty-move rule (unless the side to move
 // is mated at exactly 100 plies), one earlier occurrence of the position
 // within the reversible stretch, and a recognised dead draw.
-bool search_draw(const Board& board);
+bool search_draw(const Board& board, const EvalCaches& caches);
 
 // out = move followed by the child line, terminator included.
 void line_prepend(Move* out, const Move* child_line, Move move);

@@ -5,6 +5,7 @@
 
 #include "board/board.h"
 #include "board/move.h"
+#include "eval/eval.h"
 #include "search/values.h"
 
 // Null move: the child is searched NULL_MOVE_DEPTH_CUT shallower than the
@@ -34,7 +35,7 @@ constexpr int SECOND_REDUCTION_HISTORY_LIMIT = 2500;
 // when beta is no mate score, the side to move has a piece besides its king
 // and pawns and, above four plies, its static evaluation reaches beta (the
 // only condition that evaluates the position).
-bool null_move_allowed(const Board& board, int alpha, int beta, int depth, int kind, bool in_check);
+bool null_move_allowed(const Board& board, const EvalCaches& caches, int alpha, int beta, int depth, int kind, bool in_check);
 // A successful null move of a side with a single piece, above five plies.
 bool null_move_needs_verification(const Board& board, int depth);
 

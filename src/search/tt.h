@@ -1,7 +1,9 @@
 // The transposition table: best moves and value bounds of searched positions,
-// in clusters of four 16-byte entries aged by a search generation.
+// in clusters of four 16-byte entries aged by a search generation. Every
+// search thread reads and writes it at once, without locks.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "board/move.h"
@@ -30,15 +32,29 @@ struct TransEntry {
 };
 static_assert(sizeof(TransEntry) == 16, "a cluster of four entries is one 64-byte line");
 
+// An entry as stored: its two 64-bit halves, read and written one word at a
+// time through relaxed atomics (plain moves on x86-64), so threads never
+// race in the C++ sense. The verify field of the first word is XORed with a
+// mix of the second, so an entry torn by two concurrent writes fails the
+// key check and reads as a miss.
+struct TransSlot {
+    std::atomic<uint64_t> check;
+    std::atomic<uint64_t> data;
+};
+static_assert(sizeof(TransSlot) == sizeof(TransEntry));
+
 struct TransTable {
-    TransEntry* entries;
+    TransSlot* entries;
     // n + 3 entries for a power of two n, so no cluster wraps around.
     int count;
     int mask;
+    // Written only between searches, while no helper runs.
     int generation;
     int age_by_generation[TT_GENERATIONS];
-    // Entries stamped with the current generation by a store.
-    int used;
+    // Entries stamped with the current generation by a store. On a line of
+    // its own: every thread counts here, and the fields above are read at
+    // every node.
+    alignas(64) std::atomic<int> used;
 };
 
 // What a probe reports; values are in table form.
@@ -77,6 +93,9 @@ void tt_store(TransTable& table, uint64_t key, Move move, int depth, int lower, 
 void tt_store_move(TransTable& table, uint64_t key, Move move);
 // used x 1000 / count, for "info hashfull"; 0 before allocation.
 double tt_fill_report(const TransTable& table);
+int tt_used(const TransTable& table);
+// The entry at an index, as a probe would decode it.
+TransEntry tt_entry_at(const TransTable& table, int index);
 
 // Mate scores are counted from the root in the search and from the node in
 // the table; the missing-bound markers must not be passed through.

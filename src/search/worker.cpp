@@ -1,5 +1,9 @@
 #include "search/worker.h"
 
+#include <algorithm>
+
+#include "search/threads.h"
+
 void worker_init(SearchWorker& worker, SharedSearch& shared) {
     worker.shared = &shared;
     worker.table = &shared.table;
@@ -16,6 +20,8 @@ void worker_reset(SearchWorker& worker) {
     worker.best.bound = 0;
     worker.best.depth = 0;
     worker.best.line[0] = MOVE_NONE;
+    worker.finished = worker.best;
+    worker.root_line_count = 0;
     RootList& root = worker.root;
     root.iteration = 0;
     root.current_move = MOVE_NONE;
@@ -28,6 +34,8 @@ void worker_reset(SearchWorker& worker) {
     root.stop_soon = false;
     worker.max_height = 0;
     worker.nodes = 0;
+    worker.published_nodes.store(0, std::memory_order_relaxed);
+    worker.total_nodes = 0;
     worker.elapsed = 0.0;
     worker.nps = 0.0;
     worker.cpu_load = 0.0;
@@ -37,12 +45,25 @@ void progress_update(SearchWorker& worker) {
     const SearchTimer& clock = worker.shared->clock;
     double elapsed = timer_real(clock);
     worker.elapsed = elapsed < 0.0 ? 0.0 : elapsed;
-    worker.nps = worker.elapsed >= 1.0 ? static_cast<double>(worker.nodes) / worker.elapsed : 0.0;
+    // Under a second the rate comes from the milliseconds (at least one), so
+    // that blitz searches report one too.
+    const SearchThreads* helpers = worker.shared->helpers;
+    worker.total_nodes = worker.nodes + (helpers != nullptr ? helpers->nodes() : 0);
+    const double nodes = static_cast<double>(worker.total_nodes);
+    worker.nps = worker.elapsed >= 1.0 ? nodes / worker.elapsed
+                                       : nodes * 1000.0 / std::max(1.0, worker.elapsed * 1000.0);
     worker.cpu_load = timer_cpu_load(clock);
 }
 
 void search_poll(SearchWorker& worker) {
     SharedSearch& shared = *worker.shared;
+    if (worker.helper_index != 0) {
+        // A helper only counts and listens for the end; its result is
+        // optional, so it may leave even its first iteration.
+        worker.published_nodes.store(worker.nodes, std::memory_order_relaxed);
+        if (shared.stop_requested.load(std::memory_order_relaxed)) std::longjmp(worker.abort_point, 1);
+        return;
+    }
     progress_update(worker);
     if (worker.last_report_time + 1.0 <= worker.elapsed) {
         worker.last_report_time = worker.elapsed;
@@ -55,6 +76,7 @@ void search_poll(SearchWorker& worker) {
     const double elapsed = worker.elapsed;
     if (limits.depth_capped && root.iteration > limits.depth_cap) root.stop_soon = true;
     if (limits.time_capped && elapsed >= limits.time_ceiling) root.stop_soon = true;
+    if (limits.nodes_capped && worker.nodes >= limits.node_cap) root.stop_soon = true;
     if (limits.time_capped && elapsed >= limits.time_budget && !root.value_dropped &&
         !root.value_dropped_before && root.current_index == 0)
         root.stop_soon = true;

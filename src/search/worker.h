@@ -1,15 +1,17 @@
-// Everything one search thread works on: its copy of the board, its killers
-// and history, the root moves with the stop-rule flags, the best line, the
+// Everything one search thread works on: its copy of the board, its
+// evaluation caches, its killers and history, the root moves with the stop-rule flags, the best line, the
 // node and time counters and the abort point. Nothing here is shared; what
 // threads share is the SharedSearch the worker points to.
 #pragma once
 
+#include <atomic>
 #include <csetjmp>
 #include <cstdint>
 #include <type_traits>
 
 #include "board/board.h"
 #include "board/move.h"
+#include "eval/eval.h"
 #include "search/engine.h"
 #include "search/ordering.h"
 #include "search/values.h"
@@ -44,20 +46,42 @@ struct RootList {
     bool stop_soon;
 };
 
+// A root move's exact value and line, kept when several lines are reported.
+struct RootLine {
+    Move move;
+    int value;
+    Move line[LINE_CAPACITY];  // starts with move, 0-terminated
+};
+
 struct SearchWorker {
     SharedSearch* shared;
+    // 0 for the main thread, which alone reports, reads input and keeps the
+    // clock; 1.. for the helpers. Set by the worker's owner.
+    int helper_index;
     // shared->table, held here so a node reaches it in one step.
     TransTable* table;
     Board board;
+    // Allocated once by the worker's owner and kept from search to search.
+    EvalCaches caches;
     OrderingTables ordering;
     RootList root;
     BestLine best;
+    // A helper's line of its last completed iteration (MOVE_NONE before one).
+    BestLine finished;
+    // With several principal variations: the exact results of the current
+    // iteration, best first.
+    RootLine root_lines[MOVE_LIST_CAPACITY];
+    int root_line_count;
     int64_t nodes;
+    // A helper's node count as of its last periodic check, for the main
+    // thread's sums.
+    std::atomic<int64_t> published_nodes;
     int max_height;  // seldepth
     int nodes_to_check;
     int check_period;
-    // Snapshot of the clock by progress_update: seconds, nodes per second,
-    // processor load 0..1.
+    // Snapshot by progress_update: the nodes of every thread of the search,
+    // seconds, nodes per second over every thread, processor load 0..1.
+    int64_t total_nodes;
     double elapsed;
     double nps;
     double cpu_load;
@@ -80,7 +104,8 @@ void worker_reset(SearchWorker& worker);
 // hard limits. Jumps back to the abort point instead of returning when the
 // search must end.
 void search_poll(SearchWorker& worker);
-// Recomputes elapsed, nps and cpu_load from the shared clock and the node count.
+// Recomputes total_nodes, elapsed, nps and cpu_load from the shared clock
+// and the node counts.
 void progress_update(SearchWorker& worker);
 
 // Node accounting at the entry of every node below the root.

@@ -113,6 +113,7 @@ int bench_main(int argc, char** argv) {
     // The same table size on every machine, whatever a default may become.
     tt_allocate(shared.table, BENCH_HASH_MEGABYTES);
     eval_tables_init();
+    eval_caches_allocate(engine->worker.caches);
     worker_init(engine->worker, shared);
     const SearchWorker& worker = engine->worker;
 
@@ -140,6 +141,7 @@ int bench_main(int argc, char** argv) {
     }
     const uint32_t elapsed = clock_ms() - start;
     tt_release(shared.table);
+    eval_caches_release(engine->worker.caches);
 
     const int64_t nps = total_nodes * 1000 / (elapsed > 0 ? elapsed : 1);
     printf("%" PRId64 " nodes %" PRId64 " nps\n", total_nodes, nps);

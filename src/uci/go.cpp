@@ -5,6 +5,8 @@
 #include <cstring>
 
 #include "board/board.h"
+#include "board/move.h"
+#include "rules/legal.h"
 #include "search/root.h"
 #include "search/worker.h"
 #include "shell/shell.h"
@@ -44,8 +46,18 @@ static int word_int(const char* word) {
 
 static double word_seconds(const char* word) { return word_int(word) / 1000.0; }
 
+static const char* const TAKES_ARGUMENT[] = {"binc",     "btime", "depth", "mate", "movestogo",
+                                             "movetime", "nodes", "winc",  "wtime"};
+
+static bool is_keyword(const char* word) {
+    for (const char* keyword : TAKES_ARGUMENT)
+        if (std::strcmp(word, keyword) == 0) return true;
+    return std::strcmp(word, "infinite") == 0 || std::strcmp(word, "ponder") == 0 ||
+           std::strcmp(word, "searchmoves") == 0;
+}
+
 void go_read(const char* line, GoRequest& request) {
-    request = GoRequest{std::nullopt, std::nullopt, -1, -1, std::nullopt, -1, -1, -1, false, false};
+    request = GoRequest{std::nullopt, std::nullopt, -1, -1, std::nullopt, -1, -1, -1, false, false, std::nullopt, {}};
     char word[WORD_SIZE];
     char argument[WORD_SIZE];
     const char* rest = next_word(line, word);  // "go"
@@ -59,8 +71,15 @@ void go_read(const char* line, GoRequest& request) {
             request.ponder = true;
             continue;
         }
-        static const char* const TAKES_ARGUMENT[] = {"binc",     "btime", "depth", "mate", "movestogo",
-                                                     "movetime", "nodes", "winc",  "wtime"};
+        if (std::strcmp(word, "searchmoves") == 0) {
+            // The moves run to the next keyword or the end of the line.
+            const char* after;
+            while ((after = next_word(rest, argument)) != nullptr && !is_keyword(argument)) {
+                request.searchmoves.emplace_back(argument);
+                rest = after;
+            }
+            continue;
+        }
         bool takes = false;
         for (const char* keyword : TAKES_ARGUMENT) takes = takes || std::strcmp(word, keyword) == 0;
         if (!takes) continue;
@@ -75,11 +94,16 @@ void go_read(const char* line, GoRequest& request) {
         else if (std::strcmp(word, "movetime") == 0) request.movetime = word_seconds(argument);
         else if (std::strcmp(word, "winc") == 0) request.winc = word_seconds(argument);
         else if (std::strcmp(word, "wtime") == 0) request.wtime = word_seconds(argument);
-        // "nodes" is read and discarded: there is no node limit.
+        else if (std::strcmp(word, "nodes") == 0) request.nodes = std::max(0LL, std::strtoll(argument, nullptr, 10));
     }
 }
 
-void go_limits(const GoRequest& request, int side_to_move, bool ponder_option, SearchLimits& limits) {
+void go_limits(const GoRequest& request, int side_to_move, bool ponder_option, SearchLimits& limits,
+               double move_overhead) {
+    if (request.nodes) {
+        limits.nodes_capped = true;
+        limits.node_cap = *request.nodes;
+    }
     if (request.depth >= 0) {
         limits.depth_capped = true;
         limits.depth_cap = request.depth;
@@ -97,13 +121,14 @@ void go_limits(const GoRequest& request, int side_to_move, bool ponder_option, S
     if (request.movetime) {
         // The ceiling ends the search; the budget rules then act at 1, 3
         // and 5 times the move time.
-        const double movetime = std::max(*request.movetime, 0.0);
+        const double movetime = std::max(*request.movetime - move_overhead, 0.0);
         limits.time_budget = 5.0 * movetime;
         limits.time_ceiling = movetime;
         limits.time_capped = true;
     } else if (clock) {
+        // Every move still to be played on this clock loses the overhead.
         // A clock at or below zero still asks for a move at once.
-        const double time = std::max(*clock, 0.0);
+        const double time = std::max(*clock - move_overhead * moves_to_go, 0.0);
         // A second in reserve; a short clock keeps a tenth of itself plus a
         // floor, so it still thinks under a second yet never runs down to
         // the milliseconds that a busy machine or the connection can lose.
@@ -127,9 +152,25 @@ void parse_go(UciSession& session, const char* line) {
     GoRequest request;
     go_read(line, request);
     SearchLimits limits{};
-    go_limits(request, session.position.side_to_move, option_bool(session.options, "Ponder"), limits);
+    const EngineOptions& options = session.options;
+    go_limits(request, session.position.side_to_move, option_bool(options, "Ponder"), limits,
+              option_int(options, "Move Overhead") / 1000.0);
+    limits.multipv = std::clamp(option_int(options, "MultiPV"), 1, MOVE_LIST_CAPACITY);
+    limits.single_reply_extension = option_bool(options, "SingleReply Extension");
     // Read once here; the nodes test the copied flag.
-    limits.frontier_pruning = option_bool(session.options, "Frontier Pruning");
+    limits.frontier_pruning = option_bool(options, "Frontier Pruning");
+    if (!request.searchmoves.empty()) {
+        // An unreadable or illegal move is skipped.
+        Board board = session.position;
+        MoveList legal;
+        gen_legal_moves(legal, board);
+        for (const std::string& text : request.searchmoves) {
+            const Move move = move_from_text(text.c_str(), board);
+            const bool is_legal = std::find(legal.moves, legal.moves + legal.size, move) != legal.moves + legal.size;
+            if (move != MOVE_NONE && is_legal && limits.root_moves.size < MOVE_LIST_CAPACITY)
+                limits.root_moves.moves[limits.root_moves.size++] = move;
+        }
+    }
 
     session.searching = true;
     session.hold_bestmove = request.infinite || request.ponder;

@@ -1,7 +1,10 @@
 // The "go" command: its keywords, the time allocation and the search it runs.
 #pragma once
 
+#include <cstdint>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "search/engine.h"
 
@@ -19,6 +22,9 @@ struct GoRequest {
     int mate;
     bool infinite;
     bool ponder;
+    std::optional<int64_t> nodes;
+    // The words after "searchmoves", up to the next keyword, as sent.
+    std::vector<std::string> searchmoves;
 };
 
 // Reads the keywords of a whole "go " line; a keyword missing its argument
@@ -26,8 +32,11 @@ struct GoRequest {
 void go_read(const char* line, GoRequest& request);
 // Fills the depth cap, the time limits and ignore_limits of `limits` (which
 // starts cleared) for the side to move; `ponder_option` is the value of the
-// "Ponder" option.
-void go_limits(const GoRequest& request, int side_to_move, bool ponder_option, SearchLimits& limits);
+// "Ponder" option and `move_overhead` the seconds the interface loses per
+// move, taken off the move time, and off the clock once for every move the
+// clock is shared by, before anything else.
+void go_limits(const GoRequest& request, int side_to_move, bool ponder_option, SearchLimits& limits,
+               double move_overhead = 0.0);
 // Handles a "go " line: reads it, sets the limits, runs the search on the
 // session's position and then prints or holds the best move.
 void parse_go(UciSession& session, const char* line);

@@ -50,10 +50,14 @@ bool option_bool(const EngineOptions& options, const char* name) {
            equal_ignoring_case(value, "1");
 }
 
-void uci_setoption(EngineOptions& options, char* line) {
+int uci_setoption(EngineOptions& options, char* line) {
     char* name = strstr(line, "name ");
     char* value = strstr(line, "value ");
-    if (name == nullptr || value == nullptr || name >= value) return;
+    if (name != nullptr && value == nullptr) {
+        const int row = option_find(name + strlen("name "));
+        return row >= 0 && std::strcmp(OPTION_SPECS[row].type, "button") == 0 ? row : -1;
+    }
+    if (name == nullptr || value == nullptr || name >= value) return -1;
     // The blank before "value " ends the name; blanks inside it belong to it.
     char* name_end = value - 1;
     *name_end = '\0';
@@ -62,15 +66,18 @@ void uci_setoption(EngineOptions& options, char* line) {
     // In "name value 5" the name would begin past its own end: it is empty.
     if (name > name_end) name = name_end;
     const int row = option_find(name);
-    if (row < 0) return;
+    if (row < 0) return -1;
     options.values[row] = value;
+    return row;
 }
 
 void options_print(const EngineOptions& options) {
     for (int i = 0; i < OPTION_COUNT; ++i) {
         const OptionSpec& spec = OPTION_SPECS[i];
         const char* value = options.values[i].c_str();
-        if (spec.extra[0] != '\0')
+        if (std::strcmp(spec.type, "button") == 0)
+            uci_write("option name %s type button", spec.name);
+        else if (spec.extra[0] != '\0')
             uci_write("option name %s type %s default %s %s", spec.name, spec.type, value, spec.extra);
         else
             uci_write("option name %s type %s default %s", spec.name, spec.type, value);

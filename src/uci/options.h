@@ -11,12 +11,16 @@ struct OptionSpec {
     const char* extra;  // words listed after the default; may be empty
 };
 
-// Hash, Ponder, SingleReply Extension, Frontier Pruning.
+// A button has no value; setting it is the action.
 inline constexpr OptionSpec OPTION_SPECS[] = {
     {"Hash", "100", "spin", "min 1 max 1024"},
     {"Ponder", "false", "check", ""},
-    // Listed and settable; nothing in the engine reads it.
     {"SingleReply Extension", "true", "check", ""},
+    {"MultiPV", "1", "spin", "min 1 max 256"},
+    {"Move Overhead", "0", "spin", "min 0 max 5000"},
+    {"Clear Hash", "", "button", ""},
+    // Read at every "go"; the table stays as it is.
+    {"Threads", "1", "spin", "min 1 max 256"},
     // Off: the search as designed. On: the frontier rules in search/frontier.h.
     {"Frontier Pruning", "false", "check", ""},
 };
@@ -37,7 +41,8 @@ const char* option_get(const EngineOptions& options, const char* name);
 int option_int(const EngineOptions& options, const char* name);
 // True for "true", "yes" or "1" in any case; false for every other text.
 bool option_bool(const EngineOptions& options, const char* name);
-// Handles a "setoption ... name N value V" line; the line is cut in place.
-void uci_setoption(EngineOptions& options, char* line);
+// Handles a "setoption ... name N value V" line (a button needs no value);
+// the line is cut in place. Returns the row that was set, or -1.
+int uci_setoption(EngineOptions& options, char* line);
 // Writes one "option name ..." line per option, with its current value.
 void options_print(const EngineOptions& options);

@@ -3,6 +3,7 @@
 #include <cinttypes>
 
 #include "board/move.h"
+#include "rules/attack.h"
 #include "search/root.h"
 #include "shell/shell.h"
 #include "uci/uci.h"
@@ -21,27 +22,33 @@ void write_move(char* text, Move move) {
 
 // The two statistics lines of the periodic report and of the search's end.
 void write_statistics(const SearchWorker& worker) {
-    uci_write("info time %.0f nodes %" PRId64 " nps %.0f cpuload %.0f", worker.elapsed * 1000.0, worker.nodes,
+    uci_write("info time %.0f nodes %" PRId64 " nps %.0f cpuload %.0f", worker.elapsed * 1000.0, worker.total_nodes,
               worker.nps, worker.cpu_load * 1000.0);
     uci_write("info hashfull %.0f", tt_fill_report(*worker.table));
 }
 
-}  // namespace
-
-void UciSession::iteration_started(int depth) { uci_write("info depth %d", depth); }
-
-void UciSession::best_line_found(const SearchWorker& worker) {
-    const BestLine& best = worker.best;
-    char text[LINE_TEXT_SIZE];
+// The moves of a line as protocol text, cut where the buffer would overflow.
+void write_line(char* text, const Move* line) {
     int used = 0;
     text[0] = 0;
-    for (const Move* move = best.line; *move != MOVE_NONE; ++move) {
+    for (const Move* move = line; *move != MOVE_NONE; ++move) {
         int separator = used > 0 ? 1 : 0;
         if (LINE_TEXT_SIZE - used - separator < 6) break;
         if (separator) text[used++] = ' ';
         move_to_text(*move, text + used, LINE_TEXT_SIZE - used);
         while (text[used] != 0) ++used;
     }
+}
+
+}  // namespace
+
+void UciSession::iteration_started(int depth) { uci_write("info depth %d", depth); }
+
+
+void UciSession::best_line_found(const SearchWorker& worker) {
+    const BestLine& best = worker.best;
+    char text[LINE_TEXT_SIZE];
+    write_line(text, best.line);
 
     int mate = mate_distance(best.value);
     const char* bound_word = best.bound == BOUND_LOWER   ? " lowerbound"
@@ -49,7 +56,7 @@ void UciSession::best_line_found(const SearchWorker& worker) {
                                                          : "";
     uci_write("info depth %d seldepth %d score %s %d%s time %.0f nodes %" PRId64 " pv %s", best.depth,
               worker.max_height, mate != 0 ? "mate" : "cp", mate != 0 ? mate : best.value, bound_word,
-              worker.elapsed * 1000.0, worker.nodes, text);
+              worker.elapsed * 1000.0, worker.total_nodes, text);
 }
 
 void UciSession::current_move(const SearchWorker& worker) {
@@ -60,7 +67,19 @@ void UciSession::current_move(const SearchWorker& worker) {
 
 void UciSession::iteration_finished(const SearchWorker& worker, int depth) {
     uci_write("info depth %d seldepth %d time %.0f nodes %" PRId64 " nps %.0f", depth, worker.max_height,
-              worker.elapsed * 1000.0, worker.nodes, worker.nps);
+              worker.elapsed * 1000.0, worker.total_nodes, worker.nps);
+}
+
+void UciSession::root_lines_found(const SearchWorker& worker) {
+    char text[LINE_TEXT_SIZE];
+    for (int i = 0; i < worker.root_line_count; ++i) {
+        const RootLine& kept = worker.root_lines[i];
+        write_line(text, kept.line);
+        const int mate = mate_distance(kept.value);
+        uci_write("info depth %d seldepth %d multipv %d score %s %d time %.0f nodes %" PRId64 " pv %s",
+                  worker.root.iteration, worker.max_height, i + 1, mate != 0 ? "mate" : "cp",
+                  mate != 0 ? mate : kept.value, worker.elapsed * 1000.0, worker.nodes, text);
+    }
 }
 
 void UciSession::statistics(const SearchWorker& worker) { write_statistics(worker); }
@@ -68,6 +87,13 @@ void UciSession::statistics(const SearchWorker& worker) { write_statistics(worke
 void report_bestmove(const SearchWorker& worker) {
     write_statistics(worker);
     const BestLine& best = worker.best;
+    if (worker.root.list.size == 0) {
+        // The game is over: say how, so an interface can show the result.
+        const Board& board = worker.board;
+        const int side = board.side_to_move;
+        const bool mated = is_attacked(board, board.piece_list[side][0], side ^ 1);
+        uci_write(mated ? "info depth 0 score mate 0" : "info depth 0 score cp 0");
+    }
     char text[8];
     write_move(text, best.move);
     if (best.move != MOVE_NONE && best.line[0] == best.move && move_valid(best.line[1])) {

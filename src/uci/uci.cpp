@@ -1,5 +1,6 @@
 #include "uci/uci.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -23,12 +24,14 @@ bool busy(const UciSession& s) { return s.searching || s.bestmove_held; }
 
 void on_go(UciSession& s, char* line) {
     if (busy(s)) return;
-    engine_init_once(s);
+    engine_prepare(s);
+    const int threads = std::clamp(option_int(s.options, "Threads"), 1, THREADS_LIMIT);
+    s.threads.resize(s.search, threads - 1);
     parse_go(s, line);
 }
 
 void on_isready(UciSession& s) {
-    if (!busy(s)) engine_init_once(s);
+    if (!busy(s)) engine_prepare(s);
     uci_write("readyok");
 }
 
@@ -49,7 +52,7 @@ void on_ponderhit(UciSession& s) {
 
 void on_position(UciSession& s, char* line) {
     if (busy(s)) return;
-    engine_init_once(s);
+    engine_prepare(s);
     uci_position(s.position, line);
 }
 
@@ -71,7 +74,18 @@ void on_uci(const UciSession& s) {
 
 void on_ucinewgame(UciSession& s) {
     if (busy(s) || !s.initialised) return;
+    engine_prepare(s);
     tt_clear(s.search.table);
+}
+
+void on_setoption(UciSession& s, char* line) {
+    const int row = uci_setoption(s.options, line);
+    if (row < 0) return;
+    const char* name = OPTION_SPECS[row].name;
+    // Once the table has its memory, a new size waits for the next
+    // isready, ucinewgame, position or go.
+    if (strcmp(name, "Hash") == 0 && s.initialised) s.hash_resize_pending = true;
+    if (strcmp(name, "Clear Hash") == 0 && s.initialised) tt_clear(s.search.table);
 }
 
 // A command a running search would otherwise drop is kept for after it; so
@@ -81,7 +95,7 @@ bool keep_for_later(UciSession& s, const char* line) {
     if (!busy(s)) return false;
     const bool act_now = strcmp(line, "stop") == 0 || strcmp(line, "ponderhit") == 0 || strcmp(line, "quit") == 0;
     if (act_now) return false;
-    const bool waits_for_search = starts_with(line, "go ") || starts_with(line, "position ") ||
+    const bool waits_for_search = starts_with(line, "go ") || strcmp(line, "go") == 0 || starts_with(line, "position ") ||
                                   starts_with(line, "setoption ") || strcmp(line, "ucinewgame") == 0;
     if (!waits_for_search && s.kept_lines.empty()) return false;
     if (s.kept_lines.size() < KEPT_LINES_LIMIT) s.kept_lines.emplace_back(line);
@@ -98,24 +112,41 @@ void uci_session_init(UciSession& session) {
     board_from_fen(session.position, START_FEN);
 }
 
+void uci_quit(UciSession& session) {
+    session.threads.shutdown();
+    exit(0);
+}
+
 void engine_init_once(UciSession& session) {
     if (session.initialised) return;
     session.initialised = true;
     tt_allocate(session.search.table, option_int(session.options, "Hash"));
     eval_tables_init();
+    eval_caches_allocate(session.worker.caches);
+}
+
+void engine_prepare(UciSession& session) {
+    if (!session.initialised) return engine_init_once(session);
+    if (!session.hash_resize_pending) return;
+    session.hash_resize_pending = false;
+    TransTable& table = session.search.table;
+    const int entries = tt_entries_for_hash(option_int(session.options, "Hash"));
+    if (entries + TT_CLUSTER_SIZE - 1 == table.count) return;
+    tt_release(table);
+    tt_allocate(table, option_int(session.options, "Hash"));
 }
 
 void uci_handle_line(UciSession& s, char* line) {
     if (keep_for_later(s, line)) return;
     // Prefix keywords include their blank; the others must be the whole line.
     if (starts_with(line, "debug ")) return;
-    if (starts_with(line, "go ")) return on_go(s, line);
+    if (starts_with(line, "go ") || strcmp(line, "go") == 0) return on_go(s, line);
     if (strcmp(line, "isready") == 0) return on_isready(s);
     if (strcmp(line, "ponderhit") == 0) return on_ponderhit(s);
     if (starts_with(line, "position ")) return on_position(s, line);
-    if (strcmp(line, "quit") == 0) exit(0);
+    if (strcmp(line, "quit") == 0) uci_quit(s);
     if (starts_with(line, "setoption ")) {
-        if (!busy(s)) uci_setoption(s.options, line);
+        if (!busy(s)) on_setoption(s, line);
         return;
     }
     if (strcmp(line, "stop") == 0) return on_stop(s);
@@ -131,7 +162,7 @@ void uci_read_command(UciSession& session) {
     char* line = session.searching ? session.nested_line : session.idle_line;
     if (!read_line(stdin, line, LINE_BUFFER_SIZE)) {
         // A script that pipes a fixed conversation still gets its answer.
-        if (!busy(session)) exit(0);
+        if (!busy(session)) uci_quit(session);
         session.input_ended = true;
         on_stop(session);
         return;
@@ -160,7 +191,7 @@ void uci_run_kept_lines(UciSession& session) {
 void uci_loop(UciSession& session) {
     for (;;) {
         uci_run_kept_lines(session);
-        if (session.input_ended) exit(0);
+        if (session.input_ended) uci_quit(session);
         uci_read_command(session);
     }
 }

@@ -8,6 +8,7 @@
 
 #include "board/board.h"
 #include "search/engine.h"
+#include "search/threads.h"
 #include "search/worker.h"
 #include "shell/shell.h"
 #include "uci/options.h"
@@ -19,6 +20,9 @@ class UciSession final : public SearchListener {
 public:
     SharedSearch search;
     SearchWorker worker;
+    // The helpers beside `worker`, as many as the Threads option asked for
+    // at the last "go", less one.
+    SearchThreads threads;
     // The position of the last "position" command; the search works on a copy.
     Board position;
     EngineOptions options;
@@ -27,6 +31,7 @@ public:
     bool hold_bestmove = false;  // that search was started with infinite or ponder
     bool bestmove_held = false;  // the search has ended and its best move waits
     bool input_ended = false;    // standard input is at its end: stop, then quit
+    bool hash_resize_pending = false;  // Hash was set after the table got its memory
     // Commands that arrived while a search ran and wait for its end, in order.
     std::deque<std::string> kept_lines;
     // The outer command may still be using its line while a nested one is
@@ -38,6 +43,7 @@ public:
     void best_line_found(const SearchWorker& worker) override;
     void current_move(const SearchWorker& worker) override;
     void iteration_finished(const SearchWorker& worker, int depth) override;
+    void root_lines_found(const SearchWorker& worker) override;
     void statistics(const SearchWorker& worker) override;
     // The search's periodic look at its input: handles every waiting line
     // until a "stop"; once the input has ended, stops the search.
@@ -57,8 +63,14 @@ void uci_run_kept_lines(UciSession& session);
 void uci_handle_line(UciSession& session, char* line);
 // Reads and handles commands until "quit" or end of input.
 [[noreturn]] void uci_loop(UciSession& session);
+// Stops any search, ends every helper thread and ends the process with status 0.
+[[noreturn]] void uci_quit(UciSession& session);
 // Allocates and builds the large tables on the first call; later calls do nothing.
 void engine_init_once(UciSession& session);
+// Before a command that needs the tables: the first call initialises, a
+// later one gives the table the size a Hash change asked for (its entries
+// are then empty).
+void engine_prepare(UciSession& session);
 // The final statistics and the "bestmove" line of the worker's last search
 // ("bestmove 0000" when the position has no legal move).
 void report_bestmove(const SearchWorker& worker);

@@ -91,13 +91,18 @@ TEST(MaterialRecord, RecogniserKinds) {
 
 TEST(MaterialTable, ProbeStoresTheRecordInItsSlot) {
     const Board board = eval_board("4k3/8/8/8/8/8/4P3/2B1K3 w - - 0 1");
-    const MaterialEval probed = material_probe(board);
+    MaterialTable material_table = MATERIAL_NO_TABLE;
+    material_table_allocate(material_table);
+    const MaterialEval probed = material_probe(board, material_table);
     const MaterialEval& slot = material_table.slots[static_cast<uint32_t>(board.material_key) & 255];
     EXPECT_EQ(material_table.size, 256);
     EXPECT_EQ(slot.verify, static_cast<uint32_t>(board.material_key >> 32));
     EXPECT_EQ(probed.verify, slot.verify);
     EXPECT_EQ(probed.recog, RECOG_KBPK);
-    EXPECT_EQ(material_probe(board).opening, material_compute(board).opening);
+    EXPECT_EQ(material_probe(board, material_table).opening, material_compute(board).opening);
+    EXPECT_EQ(material_probe(board, MATERIAL_NO_TABLE).recog, RECOG_KBPK);
+    material_table_release(material_table);
+    EXPECT_EQ(material_table.slots, nullptr);
 }
 
 struct DrawCase {

@@ -57,12 +57,18 @@ TEST(PawnRecord, PasserWeightByOwnRank) {
 
 TEST(PawnTable, ProbeStoresTheRecordInItsSlot) {
     const Board board = eval_board("4k3/8/8/4P3/4P3/8/8/4K3 w - - 0 1");
+    PawnTable pawn_table = PAWN_NO_TABLE;
+    pawn_table_allocate(pawn_table);
     EXPECT_EQ(pawn_table.size, 16384);
-    const PawnEval probed = pawn_probe(board);
+    const PawnEval probed = pawn_probe(board, pawn_table);
     const PawnEval& slot = pawn_table.slots[static_cast<uint32_t>(board.pawn_key) & 16383];
     EXPECT_EQ(slot.verify, static_cast<uint32_t>(board.pawn_key >> 32));
     EXPECT_EQ(probed.opening, -30);
-    EXPECT_EQ(pawn_probe(board).endgame, -50);
+    EXPECT_EQ(pawn_probe(board, pawn_table).endgame, -50);
+    // Without slots the record is computed alike.
+    EXPECT_EQ(pawn_probe(board, PAWN_NO_TABLE).opening, -30);
+    pawn_table_release(pawn_table);
+    EXPECT_EQ(pawn_table.slots, nullptr);
 }
 
 }  // namespace

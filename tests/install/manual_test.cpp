@@ -34,6 +34,7 @@ Lines manual_entry_for(const std::string& option_line) {
         if (word == "min") words >> low;
         if (word == "max") words >> high;
     }
+    if (type == "button") return {".B " + name, "button."};
     std::string summary = type + ", ";
     if (!low.empty()) summary += low + " to " + high + ", ";
     return {".B " + name, summary + "default " + value + "."};

@@ -3,6 +3,8 @@
 // uci_write. Under the sanitizer build an overrun here is a failure.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <string>
 
 #include "board/fen.h"
@@ -66,11 +68,12 @@ TEST(Capacity, OverlongOptionValueIsCutToOneLine) {
     EngineRun run = engine_run("setoption name Ponder value " + value + "\nuci\nisready\n");
     ASSERT_EQ(run.status, 0);
     ASSERT_GE(run.out.size(), 8u);
-    const std::string& cut = run.out[run.out.size() - 5];
-    EXPECT_EQ(cut.rfind("option name Ponder type check default xxxx", 0), 0u);
-    EXPECT_LT(cut.size(), 4352u);
-    EXPECT_EQ(run.out[run.out.size() - 4], "option name SingleReply Extension type check default true");
-    EXPECT_EQ(run.out[run.out.size() - 3], "option name Frontier Pruning type check default false");
+    auto cut = std::find_if(run.out.begin(), run.out.end(),
+                            [](const std::string& line) { return line.rfind("option name Ponder ", 0) == 0; });
+    ASSERT_NE(cut, run.out.end());
+    EXPECT_EQ(cut->rfind("option name Ponder type check default xxxx", 0), 0u);
+    EXPECT_LT(cut->size(), 4352u);
+    EXPECT_EQ(*(cut + 1), "option name SingleReply Extension type check default true") << "the next line is whole";
     EXPECT_EQ(run.out[run.out.size() - 2], "uciok");
     EXPECT_EQ(run.out.back(), "readyok");
 }

@@ -204,7 +204,7 @@ protected:
     TransTable trans_table{};
 
 private:
-    TransEntry storage_[64 + 3];
+    TransSlot storage_[64 + 3];
 };
 
 TEST_F(RootOrderTest, CanonicalSquaresThenHashMoveAndCaptures) {

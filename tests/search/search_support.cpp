@@ -32,6 +32,7 @@ SearchWorker& search_test_reset() {
         tt_allocate(search->shared.table, 1);
         search->shared.listener = &search->quiet;
         test_eval_tables_init();
+        eval_caches_allocate(search->worker.caches);
     }
     SearchWorker& worker = search->worker;
     tt_clear(search->shared.table);

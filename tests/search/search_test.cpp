@@ -93,7 +93,7 @@ TEST(SearchDraw, FiftyMovesRepetitionAndDeadMaterial) {
     };
     for (const Case& c : CASES) {
         Board board = search_board(c.fen, c.moves);
-        EXPECT_EQ(search_draw(board), c.draw) << c.fen << " moves " << c.moves;
+        EXPECT_EQ(search_draw(board, EVAL_NO_CACHES), c.draw) << c.fen << " moves " << c.moves;
     }
 }
 

@@ -47,7 +47,7 @@ TEST(NullMove, TheSixConditions) {
     for (const Case& c : CASES) {
         search_test_reset();
         Board board = search_board(c.fen);
-        EXPECT_EQ(null_move_allowed(board, c.beta - 1, c.beta, c.depth, c.kind, in_check(board)), c.tried) << c.what;
+        EXPECT_EQ(null_move_allowed(board, EVAL_NO_CACHES, c.beta - 1, c.beta, c.depth, c.kind, in_check(board)), c.tried) << c.what;
     }
 }
 

@@ -22,7 +22,7 @@ protected:
     TransTable trans_table{};
 
 private:
-    TransEntry storage_[SMALL_N + 3];
+    TransSlot storage_[SMALL_N + 3];
 };
 
 constexpr uint32_t CLUSTER = 8;
@@ -123,7 +123,7 @@ TEST_F(TableTest, StoreAndReplacementRules) {
             }
         }
         const Expect& x = c.expect;
-        const TransEntry& e = trans_table.entries[CLUSTER + x.slot];
+        const TransEntry e = tt_entry_at(trans_table, CLUSTER + x.slot);
         EXPECT_EQ(e.verify, x.verify) << c.what;
         EXPECT_EQ(e.move, x.move) << c.what;
         EXPECT_EQ(e.max_plies, x.max_plies) << c.what;
@@ -134,7 +134,7 @@ TEST_F(TableTest, StoreAndReplacementRules) {
         EXPECT_EQ(e.upper_value, x.upper) << c.what;
         EXPECT_EQ(e.generation, trans_table.generation) << c.what;
         EXPECT_EQ(e.reserved, 0) << c.what;
-        EXPECT_EQ(trans_table.used, x.used) << c.what;
+        EXPECT_EQ(tt_used(trans_table), x.used) << c.what;
     }
 }
 
@@ -167,6 +167,49 @@ TEST_F(TableTest, ProbeReportsTheEntryAndNothingElse) {
     EXPECT_FALSE(tt_probe(trans_table, key_of(A, CLUSTER + 1), probe));
 }
 
+// Two writers of one slot: the first word of one write beside the second of
+// the other must fail the key check of both positions.
+struct TornCase {
+    const char* what;
+    Move move_b;
+    int depth_b, lower_b, upper_b;
+};
+
+const TornCase TORN_CASES[] = {
+    {"another move, depth and bounds", M2, 3, 10, 20},
+    {"the upper bound one centipawn apart", M1, 7, -120, 36},
+    {"only the depth apart", M1, 6, -120, 35},
+};
+
+TEST_F(TableTest, AnEntryTornByTwoWritesReadsAsAMiss) {
+    for (const TornCase& c : TORN_CASES) {
+        tt_clear(trans_table);
+        tt_new_generation(trans_table);
+        TransSlot& slot = trans_table.entries[CLUSTER];
+        tt_store(trans_table, key_of(A), M1, 7, -120, 35);
+        const uint64_t check_a = slot.check.load(), data_a = slot.data.load();
+        tt_clear(trans_table);
+        tt_new_generation(trans_table);
+        tt_store(trans_table, key_of(B), c.move_b, c.depth_b, c.lower_b, c.upper_b);
+        const uint64_t check_b = slot.check.load(), data_b = slot.data.load();
+
+        TransProbe probe;
+        slot.check.store(check_a);
+        slot.data.store(data_b);
+        EXPECT_FALSE(tt_probe(trans_table, key_of(A), probe)) << c.what;
+        EXPECT_FALSE(tt_probe(trans_table, key_of(B), probe)) << c.what;
+        slot.check.store(check_b);
+        slot.data.store(data_a);
+        EXPECT_FALSE(tt_probe(trans_table, key_of(A), probe)) << c.what;
+        EXPECT_FALSE(tt_probe(trans_table, key_of(B), probe)) << c.what;
+        // Whole writes are found again.
+        slot.check.store(check_a);
+        ASSERT_TRUE(tt_probe(trans_table, key_of(A), probe)) << c.what;
+        EXPECT_EQ(probe.move, M1) << c.what;
+        EXPECT_EQ(probe.upper_value, 35) << c.what;
+    }
+}
+
 TEST_F(TableTest, LastClusterNeedsNoWrapAround) {
     const uint32_t last = SMALL_N - 1;
     tt_new_generation(trans_table);
@@ -176,7 +219,7 @@ TEST_F(TableTest, LastClusterNeedsNoWrapAround) {
         ASSERT_TRUE(tt_probe(trans_table, key_of(v, last), probe)) << v;
         EXPECT_EQ(probe.lower_plies, static_cast<int>(v));
     }
-    EXPECT_EQ(trans_table.entries[SMALL_N + 2].verify, 4u);
+    EXPECT_EQ(tt_entry_at(trans_table, SMALL_N + 2).verify, 4u);
     // Key bits above the mask do not move the cluster.
     TransProbe probe;
     EXPECT_TRUE(tt_probe(trans_table, key_of(2, last + 5 * SMALL_N), probe));
@@ -192,7 +235,7 @@ TEST_F(TableTest, GenerationsAndAges) {
     EXPECT_EQ(trans_table.generation, 0);
     tt_store(trans_table, key_of(A), M1, 1, 1, 1);
     tt_new_generation(trans_table);
-    EXPECT_EQ(trans_table.used, 0);
+    EXPECT_EQ(tt_used(trans_table), 0);
     tt_clear(trans_table);
     EXPECT_EQ(trans_table.generation, 0);
     for (int k = 0; k < TT_GENERATIONS; ++k)
@@ -203,16 +246,16 @@ TEST_F(TableTest, FillReportCountsStampedEntriesAndStaysWithinAThousand) {
     EXPECT_EQ(tt_fill_report(trans_table), 0.0);
     tt_new_generation(trans_table);
     for (uint32_t i = 0; i < 10; ++i) tt_store(trans_table, key_of(A, 4 * i), M1, 3, 1, 1);
-    EXPECT_EQ(trans_table.used, 10);
+    EXPECT_EQ(tt_used(trans_table), 10);
     EXPECT_DOUBLE_EQ(tt_fill_report(trans_table), 10 * 1000.0 / (SMALL_N + 3));
 
     // Fill every entry once, then keep storing: used reaches count and stays.
     for (uint32_t index = 0; index < SMALL_N; index += 4)
         for (uint32_t v = 1; v <= 4; ++v) tt_store(trans_table, key_of(v + 100 * index, index), M1, 1, 1, 1);
     for (uint32_t v = 1; v <= 4; ++v) tt_store(trans_table, key_of(v + 9000, SMALL_N - 1), M1, 1, 1, 1);
-    EXPECT_EQ(trans_table.used, SMALL_N + 3);
+    EXPECT_EQ(tt_used(trans_table), SMALL_N + 3);
     for (uint32_t i = 0; i < 1000; ++i) tt_store(trans_table, key_of(i * 7919 + 50000, i % SMALL_N), M1, i % 64, 1, 1);
-    EXPECT_EQ(trans_table.used, SMALL_N + 3);
+    EXPECT_EQ(tt_used(trans_table), SMALL_N + 3);
     EXPECT_DOUBLE_EQ(tt_fill_report(trans_table), 1000.0);
 
     tt_new_generation(trans_table);
@@ -284,7 +327,7 @@ TEST(TableLifecycle, InitHasNoMemoryAndAllocationHappensOnce) {
     tt_store_move(trans_table, 12345, M1);
 
     tt_allocate(trans_table, 1);
-    const TransEntry* entries = trans_table.entries;
+    const TransSlot* entries = trans_table.entries;
     const int count = trans_table.count;
     ASSERT_NE(entries, nullptr);
     EXPECT_EQ(count - 3, trans_table.mask + 1);

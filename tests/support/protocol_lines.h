@@ -13,6 +13,22 @@ inline const std::vector<std::string> UCI_REPLY = {
     "option name Hash type spin default 100 min 1 max 1024",
     "option name Ponder type check default false",
     "option name SingleReply Extension type check default true",
+    "option name MultiPV type spin default 1 min 1 max 256",
+    "option name Move Overhead type spin default 0 min 0 max 5000",
+    "option name Clear Hash type button",
+    "option name Threads type spin default 1 min 1 max 256",
     "option name Frontier Pruning type check default false",
     "uciok",
 };
+
+// The reply to "uci" with the listed option lines in place of those that
+// start the same way up to " type ".
+inline std::vector<std::string> uci_reply_with(const std::vector<std::string>& changed) {
+    std::vector<std::string> reply = UCI_REPLY;
+    for (const std::string& line : changed) {
+        const std::string head = line.substr(0, line.find(" type ") + 6);
+        for (std::string& old : reply)
+            if (old.compare(0, head.size(), head) == 0) old = line;
+    }
+    return reply;
+}

@@ -79,6 +79,32 @@ TEST(GoTime, AllocationTable) {
     }
 }
 
+// The time the interface loses per move comes off the move time, and off
+// the clock once for each move it is shared by, before anything else.
+TEST(GoTime, MoveOverheadComesOffFirst) {
+    struct OverheadCase {
+        const char* line;
+        double overhead;
+        double budget, ceiling;
+    };
+    constexpr OverheadCase CASES[] = {
+        {"go movetime 2000", 0.2, 9.0, 1.8},
+        {"go movetime 100", 0.2, 0.0, 0.0},
+        {"go wtime 66000 btime 66000", 0.2, 56.0 / 30, 28.0},  // 30 moves lose 6 s
+        {"go wtime 10200 movestogo 1", 0.2, 8.5, 8.5},
+        {"go wtime 5000", 0.2, 0.0, 0.0},
+    };
+    for (const OverheadCase& c : CASES) {
+        GoRequest request;
+        go_read(c.line, request);
+        SearchLimits limits{};
+        go_limits(request, WHITE, false, limits, c.overhead);
+        EXPECT_TRUE(limits.time_capped) << c.line;
+        EXPECT_NEAR(limits.time_budget, c.budget, 1e-9) << c.line;
+        EXPECT_NEAR(limits.time_ceiling, c.ceiling, 1e-9) << c.line;
+    }
+}
+
 struct LimitCase {
     const char* line;
     bool depth_capped;
@@ -137,6 +163,11 @@ TEST(GoRead, KeywordsAndTheirArguments) {
     EXPECT_DOUBLE_EQ(request.wtime.value(), -0.1);
     EXPECT_DOUBLE_EQ(request.btime.value(), 0.0);
 
+    go_read("go nodes 123456789012 searchmoves e2e4 d7d8q zz depth 3", request);
+    EXPECT_EQ(request.nodes.value(), 123456789012LL);
+    EXPECT_EQ(request.searchmoves, (std::vector<std::string>{"e2e4", "d7d8q", "zz"}));
+    EXPECT_EQ(request.depth, 3);
+
     go_read("go", request);
     EXPECT_FALSE(request.wtime);
     EXPECT_FALSE(request.btime);
@@ -144,4 +175,6 @@ TEST(GoRead, KeywordsAndTheirArguments) {
     EXPECT_FALSE(request.movetime);
     EXPECT_EQ(request.depth, -1);
     EXPECT_EQ(request.mate, -1);
+    EXPECT_FALSE(request.nodes);
+    EXPECT_TRUE(request.searchmoves.empty());
 }

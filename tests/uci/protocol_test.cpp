@@ -55,7 +55,7 @@ TEST(Protocol, CommandConversations) {
         {"last line without newline", "isready", {"readyok"}},
         {"CRLF line ends", "uci\r\nisready\r\nquit\r\nuci\r\n", concat({UCI_REPLY, {"readyok"}})},
         {"ignored lines",
-         "go\nposition\nisready \n isready\nISREADY\ndebug on\ndebug\nucinewgame\n"
+         "position\nisready \n isready\nISREADY\ndebug on\ndebug\nucinewgame\n"
          "stop\nponderhit\nuci \nucinewgame \nquit \nhello world\n\n \n",
          {}},
         {"position commands answer nothing",
@@ -67,33 +67,14 @@ TEST(Protocol, CommandConversations) {
 }
 
 TEST(Protocol, OptionConversations) {
-    const Lines HASH_2048 = {
-        "id name Velmora 0.93",
-        "id author Kestrin",
-        "option name Hash type spin default 2048 min 1 max 1024",
-        "option name Ponder type check default false",
-        "option name SingleReply Extension type check default true",
-        "option name Frontier Pruning type check default false",
-        "uciok",
-    };
-    const Lines SETTINGS_CHANGED = {
-        "id name Velmora 0.93",
-        "id author Kestrin",
+    const Lines HASH_2048 = uci_reply_with({"option name Hash type spin default 2048 min 1 max 1024"});
+    const Lines SETTINGS_CHANGED = uci_reply_with({
         "option name Hash type spin default 32 min 1 max 1024",
         "option name Ponder type check default TRUE",
         "option name SingleReply Extension type check default false",
         "option name Frontier Pruning type check default true",
-        "uciok",
-    };
-    const Lines EMPTY_HASH = {
-        "id name Velmora 0.93",
-        "id author Kestrin",
-        "option name Hash type spin default  min 1 max 1024",
-        "option name Ponder type check default false",
-        "option name SingleReply Extension type check default true",
-        "option name Frontier Pruning type check default false",
-        "uciok",
-    };
+    });
+    const Lines EMPTY_HASH = uci_reply_with({"option name Hash type spin default  min 1 max 1024"});
     expect_conversations({
         {"out-of-range Hash is stored and listed", "setoption name Hash value 2048\nuci\n", HASH_2048},
         {"option names match in any case, blanks belong to the name",

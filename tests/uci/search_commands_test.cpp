@@ -82,10 +82,8 @@ TEST_F(SearchCommands, InfiniteSearchAnswersAndKeepsCommandsUntilStop) {
     replies = replies_until(engine, "bestmove");
     ASSERT_EQ(replies.size(), 1u);
     EXPECT_EQ(replies[0].compare(0, 11, "bestmove b8"), 0) << "the kept go searched Black's reply: " << replies[0];
-    Lines uci_reply = UCI_REPLY;
-    for (std::string& line : uci_reply)
-        if (line.compare(0, 16, "option name Hash") == 0) line = "option name Hash type spin default 7 min 1 max 1024";
-    EXPECT_EQ(replies_until(engine, "uciok"), uci_reply) << "the kept setoption came first";
+    EXPECT_EQ(replies_until(engine, "uciok"), uci_reply_with({"option name Hash type spin default 7 min 1 max 1024"}))
+        << "the kept setoption came first";
     engine_send(engine, "stop");
     engine_send(engine, "isready");
     EXPECT_EQ(replies_until(engine, "readyok"), Lines{"readyok"}) << "a second stop prints nothing";

@@ -221,7 +221,7 @@ TEST(SearchProtocol, DepthAndMateLimitsCapTheIterations) {
         {"position startpos", "go depth 3 mate 2", 3},
         {"position startpos", "go mate 3 depth 2", 2},
         {"position startpos", "go depth 0", 1},
-        {"position startpos", "go nodes 1 depth 2", 2},
+        {"position startpos", "go nodes 1 depth 2", 1},  // the node limit ends it after the first
         {"position startpos", "go searchmoves e2e4 depth 2", 2},
         // One legal move: at most four iterations, whatever the go line asks.
         {"position fen k7/8/2K5/8/8/8/8/1R6 b - - 0 1", "go depth 20", 4},
@@ -238,13 +238,18 @@ TEST(SearchProtocol, DepthAndMateLimitsCapTheIterations) {
 }
 
 TEST(SearchProtocol, APositionWithoutLegalMovesAnswersTheNullMove) {
-    const char* const POSITIONS[] = {
-        "position fen 7k/5Q2/6K1/8/8/8/8/8 b - - 0 1",  // stalemate
-        "position fen 7k/6Q1/6K1/8/8/8/8/8 b - - 0 1",  // checkmate
+    struct NoMoveCase {
+        const char* position;
+        const char* result;  // so an interface can show how the game ended
     };
-    for (const char* position : POSITIONS) {
+    const NoMoveCase CASES[] = {
+        {"position fen 7k/5Q2/6K1/8/8/8/8/8 b - - 0 1", "info depth 0 score cp 0"},    // stalemate
+        {"position fen 7k/6Q1/6K1/8/8/8/8/8 b - - 0 1", "info depth 0 score mate 0"},  // checkmate
+    };
+    for (const NoMoveCase& c : CASES) {
+        const char* position = c.position;
         Lines out = search(position, "go depth 10");
-        ASSERT_EQ(out.size(), 11u) << position;  // 4 x 2 iteration lines, 3 final lines
+        ASSERT_EQ(out.size(), 12u) << position;  // 4 x 2 iteration lines, 4 final lines
         for (int d = 1; d <= 4; ++d) {
             EXPECT_EQ(out[2 * d - 2], "info depth " + std::to_string(d));
             EXPECT_TRUE(matches(out[2 * d - 1], ITERATION_END)) << out[2 * d - 1];
@@ -254,7 +259,8 @@ TEST(SearchProtocol, APositionWithoutLegalMovesAnswersTheNullMove) {
         EXPECT_TRUE(matches(out[8], STATISTICS)) << out[8];
         EXPECT_EQ(field(out[8], STATISTICS, 2), "4");
         EXPECT_EQ(out[9], "info hashfull 0");
-        EXPECT_EQ(out[10], "bestmove 0000");
+        EXPECT_EQ(out[10], c.result);
+        EXPECT_EQ(out[11], "bestmove 0000");
     }
 }
 

@@ -1,0 +1,91 @@
+#include "search/threads.h"
+
+#include "search/root.h"
+
+SearchThreads::~SearchThreads() {
+    shutdown();
+    for (const std::unique_ptr<SearchWorker>& worker : workers_) eval_caches_release(worker->caches);
+}
+
+void SearchThreads::resize(SharedSearch& shared, int count) {
+    if (count == size() && shared_ == &shared) return;
+    shutdown();
+    shared_ = &shared;
+    shared.helpers = count > 0 ? this : nullptr;
+    // Workers are kept when the count falls: their caches are allocated once.
+    while (static_cast<int>(workers_.size()) < count) {
+        workers_.push_back(std::make_unique<SearchWorker>());
+        SearchWorker& worker = *workers_.back();
+        eval_caches_allocate(worker.caches);
+    }
+    quitting_ = false;
+    for (int i = 0; i < count; ++i) {
+        worker_init(*workers_[i], shared);
+        workers_[i]->helper_index = i + 1;
+        threads_.emplace_back(&SearchThreads::run, this, i, search_id_);
+    }
+}
+
+void SearchThreads::start(const Board& position) {
+    if (threads_.empty()) return;
+    std::lock_guard lock(mutex_);
+    position_ = position;
+    ++search_id_;
+    running_ = size();
+    wake_.notify_all();
+}
+
+void SearchThreads::stop_and_wait() {
+    if (threads_.empty()) return;
+    shared_->stop_requested = true;
+    std::unique_lock lock(mutex_);
+    idle_.wait(lock, [this] { return running_ == 0; });
+}
+
+void SearchThreads::shutdown() {
+    if (threads_.empty()) return;
+    stop_and_wait();
+    {
+        std::lock_guard lock(mutex_);
+        quitting_ = true;
+        wake_.notify_all();
+    }
+    for (std::thread& thread : threads_) thread.join();
+    threads_.clear();
+    if (shared_ != nullptr) shared_->helpers = nullptr;
+}
+
+int64_t SearchThreads::nodes() const {
+    int64_t total = 0;
+    for (int i = 0; i < size(); ++i) total += workers_[i]->published_nodes.load(std::memory_order_relaxed);
+    return total;
+}
+
+const BestLine* SearchThreads::deepest_finished() const {
+    const BestLine* deepest = nullptr;
+    for (int i = 0; i < size(); ++i) {
+        const BestLine& line = workers_[i]->finished;
+        if (line.move == MOVE_NONE) continue;
+        if (deepest == nullptr || line.depth > deepest->depth ||
+            (line.depth == deepest->depth && line.value > deepest->value))
+            deepest = &line;
+    }
+    return deepest;
+}
+
+void SearchThreads::run(int index, uint64_t seen) {
+    SearchWorker& worker = *workers_[index];
+    for (;;) {
+        Board position;
+        {
+            std::unique_lock lock(mutex_);
+            wake_.wait(lock, [&] { return quitting_ || search_id_ != seen; });
+            if (quitting_) return;
+            seen = search_id_;
+            position = position_;
+        }
+        helper_search(*shared_, worker, position);
+        std::lock_guard lock(mutex_);
+        if (--running_ == 0) idle_.notify_all();
+    }
+}

@@ -1,0 +1,58 @@
+// The helper threads of a parallel search: each runs the iterations on its
+// own worker over the main thread's root, sharing only the table and the
+// stop request. They start once and wait between searches; the main thread
+// keeps every other duty (input, clock, reports, the end of the search).
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "board/board.h"
+#include "search/engine.h"
+#include "search/worker.h"
+
+// The most threads a search may use, the main one included.
+constexpr int THREADS_LIMIT = 256;
+
+class SearchThreads {
+public:
+    SearchThreads() = default;
+    SearchThreads(const SearchThreads&) = delete;
+    SearchThreads& operator=(const SearchThreads&) = delete;
+    ~SearchThreads();
+
+    // Keeps `count` helpers waiting on `shared` (0 for a one-thread search).
+    // Only between searches; threads start or end only when the count changes.
+    void resize(SharedSearch& shared, int count);
+    int size() const { return static_cast<int>(threads_.size()); }
+    // Every helper starts on the position. The table's generation and the
+    // cleared stop request must already be in place.
+    void start(const Board& position);
+    // Sets the stop request and returns once every helper is waiting again.
+    void stop_and_wait();
+    // Stops any search and ends every thread.
+    void shutdown();
+    // Nodes the helpers have counted so far in this search.
+    int64_t nodes() const;
+    // The best line of the deepest iteration a helper completed, or null.
+    const BestLine* deepest_finished() const;
+
+private:
+    // A helper's life: wait for a search newer than `seen`, search it, report idle.
+    void run(int index, uint64_t seen);
+
+    SharedSearch* shared_ = nullptr;
+    std::vector<std::unique_ptr<SearchWorker>> workers_;
+    std::vector<std::thread> threads_;
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::condition_variable idle_;
+    Board position_{};
+    uint64_t search_id_ = 0;
+    int running_ = 0;
+    bool quitting_ = false;
+};
