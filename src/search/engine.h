@@ -32,6 +32,8 @@ struct SearchLimits {
     int multipv = 1;
     // A side in check with a single reply searches it a ply deeper.
     bool single_reply_extension = true;
+    // The "Frontier Pruning" option: the rules of search/frontier.h.
+    bool frontier_pruning = false;
 };
 
 // How a search talks to whoever started it. Every report comes from the

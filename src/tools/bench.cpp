@@ -3,6 +3,7 @@
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 
 #include "board/board.h"
@@ -95,10 +96,15 @@ struct BenchEngine {
 
 int bench_main(int argc, char** argv) {
     int depth = BENCH_DEPTH;
-    if (argc > 2 && !parse_int_in_range(argv[2], 1, ITERATION_LIMIT, depth)) {
-        fprintf(stderr, "bench: bad depth \"%s\" (1 to %d)\n", argv[2], ITERATION_LIMIT);
-        return 1;
+    int next = 2;
+    if (argc > next && strcmp(argv[next], BENCH_PRUNING_WORD) != 0) {
+        if (!parse_int_in_range(argv[next], 1, ITERATION_LIMIT, depth)) {
+            fprintf(stderr, "bench: bad depth \"%s\" (1 to %d)\n", argv[next], ITERATION_LIMIT);
+            return 1;
+        }
+        ++next;
     }
+    const bool pruning = argc > next && strcmp(argv[next], BENCH_PRUNING_WORD) == 0;
 
     auto engine = std::make_unique<BenchEngine>();
     SharedSearch& shared = engine->shared;
@@ -114,6 +120,7 @@ int bench_main(int argc, char** argv) {
     SearchLimits limits{};
     limits.depth_capped = true;
     limits.depth_cap = depth;
+    limits.frontier_pruning = pruning;
 
     int64_t total_nodes = 0;
     const uint32_t start = clock_ms();

@@ -8,6 +8,9 @@
 constexpr int BENCH_DEPTH = 9;
 // The table size every bench search uses, whatever the Hash option says.
 constexpr int BENCH_HASH_MEGABYTES = 16;
+// The word after the optional depth that runs the bench with "Frontier
+// Pruning" on.
+constexpr const char* BENCH_PRUNING_WORD = "pruning";
 
 extern const char* const BENCH_POSITIONS[];
 extern const int BENCH_POSITION_COUNT;

@@ -9,5 +9,6 @@ int perft_main(int argc, char** argv);
 // "velmora eval [FEN]": the evaluation of one position, term by term; the
 // FEN may come as one argument or as its fields, the start position when absent.
 int eval_main(int argc, char** argv);
-// "velmora bench [DEPTH]": one line per bench position, then "N nodes M nps".
+// "velmora bench [DEPTH] [pruning]": one line per bench position, then
+// "N nodes M nps"; "pruning" runs it with "Frontier Pruning" on.
 int bench_main(int argc, char** argv);

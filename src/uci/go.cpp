@@ -157,6 +157,8 @@ void parse_go(UciSession& session, const char* line) {
               option_int(options, "Move Overhead") / 1000.0);
     limits.multipv = std::clamp(option_int(options, "MultiPV"), 1, MOVE_LIST_CAPACITY);
     limits.single_reply_extension = option_bool(options, "SingleReply Extension");
+    // Read once here; the nodes test the copied flag.
+    limits.frontier_pruning = option_bool(options, "Frontier Pruning");
     if (!request.searchmoves.empty()) {
         // An unreadable or illegal move is skipped.
         Board board = session.position;

@@ -23,6 +23,8 @@ inline constexpr OptionSpec OPTION_SPECS[] = {
     {"Threads", "1", "spin", "min 1 max 256"},
     // Castling written as the king taking its rook, and KQkq read as X-FEN.
     {"UCI_Chess960", "false", "check", ""},
+    // Off: the search as designed. On: the frontier rules in search/frontier.h.
+    {"Frontier Pruning", "false", "check", ""},
 };
 inline constexpr int OPTION_COUNT = sizeof OPTION_SPECS / sizeof OPTION_SPECS[0];
 

@@ -18,6 +18,7 @@ inline const std::vector<std::string> UCI_REPLY = {
     "option name Clear Hash type button",
     "option name Threads type spin default 1 min 1 max 256",
     "option name UCI_Chess960 type check default false",
+    "option name Frontier Pruning type check default false",
     "uciok",
 };
 

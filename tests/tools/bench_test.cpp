@@ -178,6 +178,23 @@ TEST(Bench, SignatureIsThePinnedNodeCount) {
     EXPECT_EQ(signature_nodes(run.out.back()), pinned) << run.out.back();
 }
 
+// "velmora bench pruning" is the search with "Frontier Pruning" on; its
+// count is pinned the same way, in BENCH_PRUNING, at the default depth
+// whether or not the depth is given.
+TEST(Bench, PruningSignatureIsThePinnedNodeCount) {
+    std::ifstream file(VELMORA_BENCH_PRUNING_FILE);
+    std::string pinned;
+    ASSERT_TRUE(std::getline(file, pinned)) << "no " << VELMORA_BENCH_PRUNING_FILE;
+    ASSERT_TRUE(all_digits(pinned)) << "BENCH_PRUNING holds \"" << pinned << "\"";
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"bench", "pruning"}, {"bench", std::to_string(BENCH_DEPTH), "pruning"}}) {
+        EngineRun run = engine_run("", args, 280000);
+        ASSERT_EQ(run.status, 0) << run.err;
+        ASSERT_FALSE(run.out.empty());
+        EXPECT_EQ(signature_nodes(run.out.back()), pinned) << run.out.back();
+    }
+}
+
 TEST(Bench, BadDepthIsRefused) {
     struct DepthCase { const char* depth; };
     constexpr DepthCase CASES[] = {{"0"}, {"64"}, {"-3"}, {"five"}, {"7x"}, {""}};

@@ -27,6 +27,7 @@ TEST_F(Options, DefaultsAreLoaded) {
     EXPECT_STREQ(option_get("Hash"), "100");
     EXPECT_STREQ(option_get("Ponder"), "false");
     EXPECT_STREQ(option_get("SingleReply Extension"), "true");
+    EXPECT_STREQ(option_get("Frontier Pruning"), "false");
 }
 
 TEST_F(Options, FindMatchesWholeNamesInAnyCase) {
@@ -88,6 +89,7 @@ TEST_F(Options, SetoptionParsesNameAndValue) {
         {"setoption name hash value 32", "Hash", "32"},
         {"setoption name Hash value 2048", "Hash", "2048"},
         {"setoption name SingleReply Extension value false", "SingleReply Extension", "false"},
+        {"setoption name Frontier Pruning value true", "Frontier Pruning", "true"},
         {"setoption name Ponder value two words", "Ponder", "two words"},
         {"setoption name Hash value ", "Hash", ""},
         {"setoption  name Hash value 7", "Hash", "7"},

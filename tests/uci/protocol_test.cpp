@@ -72,13 +72,14 @@ TEST(Protocol, OptionConversations) {
         "option name Hash type spin default 32 min 1 max 1024",
         "option name Ponder type check default TRUE",
         "option name SingleReply Extension type check default false",
+        "option name Frontier Pruning type check default true",
     });
     const Lines EMPTY_HASH = uci_reply_with({"option name Hash type spin default  min 1 max 1024"});
     expect_conversations({
         {"out-of-range Hash is stored and listed", "setoption name Hash value 2048\nuci\n", HASH_2048},
         {"option names match in any case, blanks belong to the name",
          "setoption name hash value 32\nsetoption name Ponder value TRUE\n"
-         "setoption name SingleReply Extension value false\nuci\n",
+         "setoption name SingleReply Extension value false\nsetoption name frontier pruning value true\nuci\n",
          SETTINGS_CHANGED},
         {"setoption without value, unknown name, wrong order or no blank: ignored",
          "setoption name Hash\nsetoption name NoSuchOption value 1\n"
