@@ -152,21 +152,11 @@ bool kpk_rook_pawn_draw(Cell pawn, Cell attacker, Cell defender) {
 
 }  // namespace
 
-void material_table_allocate(MaterialTable& table) {
-    table.size = MATERIAL_SLOTS;
-    table.mask = MATERIAL_SLOTS - 1;
-    table.slots = static_cast<MaterialEval*>(allocate_or_die(sizeof(MaterialEval) * MATERIAL_SLOTS));
-    material_table_clear(table);
-}
+void material_table_allocate(MaterialTable& table) { eval_table_allocate(table, MATERIAL_SLOTS); }
 
-void material_table_release(MaterialTable& table) {
-    std::free(table.slots);
-    table = MATERIAL_NO_TABLE;
-}
+void material_table_release(MaterialTable& table) { eval_table_release(table); }
 
-void material_table_clear(MaterialTable& table) {
-    if (table.slots) memset(table.slots, 0, sizeof(MaterialEval) * table.size);
-}
+void material_table_clear(MaterialTable& table) { eval_table_clear(table); }
 
 MaterialEval material_probe(const Board& board, const MaterialTable& table) {
     return eval_table_probe(table, board.material_key, board, material_compute);

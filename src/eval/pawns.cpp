@@ -118,21 +118,11 @@ void pawn_weights_init() {
     passer_weight[7 + ROW_OF_RANK] = 256;
 }
 
-void pawn_table_allocate(PawnTable& table) {
-    table.size = PAWN_SLOTS;
-    table.mask = PAWN_SLOTS - 1;
-    table.slots = static_cast<PawnEval*>(allocate_or_die(sizeof(PawnEval) * PAWN_SLOTS));
-    pawn_table_clear(table);
-}
+void pawn_table_allocate(PawnTable& table) { eval_table_allocate(table, PAWN_SLOTS); }
 
-void pawn_table_release(PawnTable& table) {
-    std::free(table.slots);
-    table = PAWN_NO_TABLE;
-}
+void pawn_table_release(PawnTable& table) { eval_table_release(table); }
 
-void pawn_table_clear(PawnTable& table) {
-    if (table.slots) memset(table.slots, 0, sizeof(PawnEval) * table.size);
-}
+void pawn_table_clear(PawnTable& table) { eval_table_clear(table); }
 
 PawnEval pawn_probe(const Board& board, const PawnTable& table) {
     return eval_table_probe(table, board.pawn_key, board, pawn_compute);
