@@ -4,6 +4,7 @@
 #pragma once
 
 #include <deque>
+#include <random>
 #include <string>
 
 #include "board/board.h"
@@ -32,6 +33,9 @@ public:
     bool bestmove_held = false;  // the search has ended and its best move waits
     bool input_ended = false;    // standard input is at its end: stop, then quit
     bool hash_resize_pending = false;  // Hash was set after the table got its memory
+    // The draws of the opening book and of the limited strength levels;
+    // seeded anew in every process, so that games differ.
+    std::mt19937_64 random{std::random_device{}()};
     // Commands that arrived while a search ran and wait for its end, in order.
     std::deque<std::string> kept_lines;
     // The outer command may still be using its line while a nested one is
