@@ -15,6 +15,14 @@
 struct SearchWorker;
 class SearchThreads;
 
+// A playing strength below the engine's own (search/strength.h).
+struct StrengthLevel {
+    int depth;         // the last iteration
+    int64_t nodes;     // the search ends once it has searched this many
+    int temperature;   // centipawns: a move this much worse is e times less likely
+    int largest_loss;  // centipawns: a move worse than the best by more is never played
+};
+
 // What a search may spend. Built by the protocol layer from "go" or by the
 // bench; read at every periodic check and after every iteration.
 struct SearchLimits {
@@ -34,6 +42,15 @@ struct SearchLimits {
     bool single_reply_extension = true;
     // The "Frontier Pruning" option: the rules of search/frontier.h.
     bool frontier_pruning = false;
+    // A limited strength (UCI_LimitStrength): the depth and node caps hold
+    // even under "infinite" and "ponder", the move is chosen among the
+    // lines of the last complete iteration with `strength_draw` (uniform in
+    // [0, 1)), and it is not given before `think_time` seconds unless a stop
+    // asks for it.
+    bool strength_limited = false;
+    StrengthLevel strength{};
+    double strength_draw = 0.0;
+    double think_time = 0.0;
 };
 
 // How a search talks to whoever started it. Every report comes from the

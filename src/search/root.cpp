@@ -9,6 +9,7 @@
 #include "rules/legal.h"
 #include "search/ordering.h"
 #include "search/search.h"
+#include "search/strength.h"
 #include "search/threads.h"
 #include "search/tt.h"
 
@@ -239,6 +240,16 @@ int root_search(SearchWorker& worker, int depth, bool full_window) {
     return best;
 }
 
+// A limited strength chooses among the lines of a complete iteration, so an
+// iteration cut short cannot leave it with half its candidates.
+static void keep_candidates(SearchWorker& worker, int depth) {
+    const int count = std::min(worker.root_line_count, STRENGTH_CANDIDATES);
+    if (count == 0) return;
+    std::copy(worker.root_lines, worker.root_lines + count, worker.candidate_lines);
+    worker.candidate_count = count;
+    worker.candidate_depth = depth;
+}
+
 // The iterations of one search; search_start holds the abort point, so its
 // own frame changes nothing after setting it.
 static void iterate(SearchWorker& worker, const Board& position) {
@@ -256,6 +267,7 @@ static void iterate(SearchWorker& worker, const Board& position) {
         progress_update(worker);
         shared.listener->iteration_finished(worker, d);
         worker.abort_allowed = true;
+        if (limits.strength_limited) keep_candidates(worker, d);
 
         if (d == 1 && root.list.size >= 2 && root.list.values[0] >= root.list.values[1] + EASY_MOVE_MARGIN)
             root.easy_move = true;
@@ -277,6 +289,10 @@ static void iterate(SearchWorker& worker, const Board& position) {
 
         if (shared.stop_requested) return;
         if (root.stop_soon && !limits.ignore_limits) return;
+        // A limited strength's caps hold even while pondering.
+        const bool level_spent = (limits.depth_capped && d >= limits.depth_cap) ||
+                                 (limits.nodes_capped && worker.nodes >= limits.node_cap);
+        if (limits.strength_limited && level_spent) return;
     }
 }
 
@@ -370,5 +386,6 @@ void search_start(SharedSearch& shared, SearchWorker& worker, const Board& posit
         shared.helpers->stop_and_wait();
         adopt_helper_line(worker);
     }
+    if (limits.strength_limited) strength_finish(worker);
     progress_update(worker);
 }

@@ -22,6 +22,8 @@ void worker_reset(SearchWorker& worker) {
     worker.best.line[0] = MOVE_NONE;
     worker.finished = worker.best;
     worker.root_line_count = 0;
+    worker.candidate_count = 0;
+    worker.candidate_depth = 0;
     RootList& root = worker.root;
     root.iteration = 0;
     root.current_move = MOVE_NONE;
@@ -80,6 +82,9 @@ void search_poll(SearchWorker& worker) {
     if (limits.time_capped && elapsed >= limits.time_budget && !root.value_dropped &&
         !root.value_dropped_before && root.current_index == 0)
         root.stop_soon = true;
+    // A limited strength's node cap holds even while pondering.
+    const bool level_spent = limits.strength_limited && limits.nodes_capped && worker.nodes >= limits.node_cap;
     if (!worker.abort_allowed) return;
-    if (shared.stop_requested || (root.stop_soon && !limits.ignore_limits)) std::longjmp(worker.abort_point, 1);
+    if (shared.stop_requested || (root.stop_soon && !limits.ignore_limits) || level_spent)
+        std::longjmp(worker.abort_point, 1);
 }

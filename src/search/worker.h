@@ -22,6 +22,8 @@ constexpr int BOUND_UPPER = 1;
 constexpr int BOUND_LOWER = 2;
 constexpr int BOUND_EXACT = 3;
 constexpr int ITERATION_LIMIT = 63;
+// A limited strength weighs its best few root moves, each with an exact value.
+constexpr int STRENGTH_CANDIDATES = 4;
 
 struct BestLine {
     Move move;  // MOVE_NONE until a root move has a result
@@ -72,6 +74,11 @@ struct SearchWorker {
     // iteration, best first.
     RootLine root_lines[MOVE_LIST_CAPACITY];
     int root_line_count;
+    // A limited strength's candidates: the first lines of the last complete
+    // iteration, and its depth.
+    RootLine candidate_lines[STRENGTH_CANDIDATES];
+    int candidate_count;
+    int candidate_depth;
     int64_t nodes;
     // A helper's node count as of its last periodic check, for the main
     // thread's sums.

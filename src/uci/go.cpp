@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <random>
 
 #include "board/board.h"
 #include "board/move.h"
 #include "rules/legal.h"
 #include "search/root.h"
+#include "search/strength.h"
 #include "search/worker.h"
 #include "shell/shell.h"
 #include "uci/options.h"
@@ -148,6 +150,31 @@ void go_limits(const GoRequest& request, int side_to_move, bool ponder_option, S
     if (request.infinite || request.ponder) limits.ignore_limits = true;
 }
 
+// The longest a limited strength waits before its move, however long the clock.
+constexpr double LONGEST_THINK = 10.0;
+
+// The caps, candidates and thinking time of the UCI_Elo level, on top of
+// what the go line asked for.
+static void limit_strength(UciSession& session, SearchLimits& limits) {
+    const StrengthLevel level = strength_level(option_int(session.options, "UCI_Elo"));
+    limits.strength_limited = true;
+    limits.strength = level;
+    limits.depth_cap = limits.depth_capped ? std::min(limits.depth_cap, level.depth) : level.depth;
+    limits.depth_capped = true;
+    limits.node_cap = limits.nodes_capped ? std::min(limits.node_cap, level.nodes) : level.nodes;
+    limits.nodes_capped = true;
+    limits.multipv = std::max(limits.multipv, STRENGTH_CANDIDATES);
+    // The levels were measured with the search as designed.
+    limits.frontier_pruning = false;
+    std::uniform_real_distribution<double> uniform(0.0, 1.0);
+    limits.strength_draw = uniform(session.random);
+    // A person takes a while over a move, some moves longer than others, and
+    // never more than the move's share of the clock.
+    const double share = uniform(session.random);
+    if (limits.time_capped)
+        limits.think_time = std::min(limits.time_budget * (0.3 + 0.5 * share), LONGEST_THINK);
+}
+
 void parse_go(UciSession& session, const char* line) {
     GoRequest request;
     go_read(line, request);
@@ -159,6 +186,7 @@ void parse_go(UciSession& session, const char* line) {
     limits.single_reply_extension = option_bool(options, "SingleReply Extension");
     // Read once here; the nodes test the copied flag.
     limits.frontier_pruning = option_bool(options, "Frontier Pruning");
+    if (option_bool(options, "UCI_LimitStrength")) limit_strength(session, limits);
     if (!request.searchmoves.empty()) {
         // An unreadable or illegal move is skipped.
         Board board = session.position;

@@ -25,6 +25,9 @@ inline constexpr OptionSpec OPTION_SPECS[] = {
     {"UCI_Chess960", "false", "check", ""},
     // Off: the search as designed. On: the frontier rules in search/frontier.h.
     {"Frontier Pruning", "false", "check", ""},
+    // A weaker opponent: the level of UCI_Elo (search/strength.h).
+    {"UCI_LimitStrength", "false", "check", ""},
+    {"UCI_Elo", "1700", "spin", "min 1000 max 2400"},
 };
 inline constexpr int OPTION_COUNT = sizeof OPTION_SPECS / sizeof OPTION_SPECS[0];
 

@@ -1,5 +1,6 @@
 // The reports of a search as protocol lines: the UciSession's side of the
 // search listener and the closing "bestmove".
+#include <algorithm>
 #include <cinttypes>
 
 #include "board/move.h"
@@ -76,7 +77,9 @@ void UciSession::iteration_finished(const SearchWorker& worker, int depth) {
 
 void UciSession::root_lines_found(const SearchWorker& worker) {
     char text[LINE_TEXT_SIZE];
-    for (int i = 0; i < worker.root_line_count; ++i) {
+    // A limited strength weighs more lines than were asked for.
+    const int shown = std::min(worker.root_line_count, option_int(options, "MultiPV"));
+    for (int i = 0; i < shown; ++i) {
         const RootLine& kept = worker.root_lines[i];
         write_line(text, kept.line, *this);
         const int mate = mate_distance(kept.value);

@@ -25,7 +25,9 @@ bool busy(const UciSession& s) { return s.searching || s.bestmove_held; }
 void on_go(UciSession& s, char* line) {
     if (busy(s)) return;
     engine_prepare(s);
-    const int threads = std::clamp(option_int(s.options, "Threads"), 1, THREADS_LIMIT);
+    // A limited strength was measured on one thread.
+    const bool limited = option_bool(s.options, "UCI_LimitStrength");
+    const int threads = limited ? 1 : std::clamp(option_int(s.options, "Threads"), 1, THREADS_LIMIT);
     s.threads.resize(s.search, threads - 1);
     parse_go(s, line);
 }

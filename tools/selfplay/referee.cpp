@@ -162,6 +162,11 @@ bool player_ready(Player& player, std::string& problem) {
         return false;
     }
     pipe_send(player.pipe, "setoption name Hash value " + std::to_string(player.hash_mb));
+    for (const std::string& option : player.options) {
+        const size_t equals = option.find('=');
+        pipe_send(player.pipe, "setoption name " + option.substr(0, equals) + " value " +
+                                   (equals == std::string::npos ? "" : option.substr(equals + 1)));
+    }
     if (!synchronise(player)) {
         problem = player.name + " did not answer isready";
         drop_player(player);

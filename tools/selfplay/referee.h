@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "engine_pipe.h"
 #include "pgn.h"
@@ -18,6 +19,8 @@ struct Player {
     std::string path;
     std::string name;
     int hash_mb = 16;
+    // "setoption name N value V" sent after Hash, as NAME=VALUE.
+    std::vector<std::string> options;
     EnginePipe pipe;
     bool ready = false;  // started, answered "uciok" and "readyok"
 };

@@ -27,6 +27,7 @@ struct SeriesOptions {
     TimeControl increment_control = {4000, 50, 0};
     TimeControl moves_control = {0, 0, 0};  // base 0: not used
     int hash_mb = 16;
+    std::vector<std::string> options1, options2;
     bool probes = true;
     int max_plies = 600;
     int grace_ms = 3000;
@@ -38,10 +39,12 @@ const char* const USAGE =
     "usage: velmora-selfplay --engine PATH [--engine2 PATH] [--games N] [--concurrency N]\n"
     "         [--tc BASE+INC] [--moves-tc MOVES/BASE] [--hash MB] [--pgn FILE]\n"
     "         [--no-probes] [--max-plies N] [--grace-ms N] [--delay-ms N] [--seed N]\n"
+    "         [--option NAME=VALUE] [--option2 NAME=VALUE]\n"
     "  times in seconds; --moves-tc plays every other opening pair with a\n"
     "  repeating control of MOVES moves in BASE seconds (sent as movestogo);\n"
     "  --delay-ms charges each move N ms more than the engine took, as a slow\n"
-    "  interface or connection does\n";
+    "  interface or connection does; --option sets a UCI option of the first\n"
+    "  engine, --option2 of the second (each may be repeated)\n";
 
 [[noreturn]] void usage_error(const char* what) {
     fprintf(stderr, "velmora-selfplay: %s\n%s", what, USAGE);
@@ -74,6 +77,8 @@ SeriesOptions read_options(int argc, char** argv) {
         else if (name == "--grace-ms") options.grace_ms = atoi(value);
         else if (name == "--delay-ms") options.delay_ms = atoi(value);
         else if (name == "--seed") options.seed = strtoull(value, nullptr, 10);
+        else if (name == "--option") options.options1.emplace_back(value);
+        else if (name == "--option2") options.options2.emplace_back(value);
         else if (name == "--tc") {
             const char* plus = strchr(value, '+');
             options.increment_control = {seconds_to_ms(value), plus ? seconds_to_ms(plus + 1) : 0, 0};
@@ -145,6 +150,8 @@ void run_worker(const SeriesOptions& options, int worker, int workers, int repor
     engines[0].name = same ? "Velmora A" : options.engine1.substr(options.engine1.rfind('/') + 1);
     engines[1].name = same ? "Velmora B" : options.engine2.substr(options.engine2.rfind('/') + 1);
     for (Player& p : engines) p.hash_mb = options.hash_mb;
+    engines[0].options = options.options1;
+    engines[1].options = options.options2;
     FILE* pgn = nullptr;
     if (!options.pgn_path.empty()) pgn = fopen((options.pgn_path + ".part" + std::to_string(worker)).c_str(), "we");
 
