@@ -169,10 +169,12 @@ static void limit_strength(UciSession& session, SearchLimits& limits) {
     std::uniform_real_distribution<double> uniform(0.0, 1.0);
     limits.strength_draw = uniform(session.random);
     // A person takes a while over a move, some moves longer than others, and
-    // never more than the move's share of the clock.
+    // never more than the move's share of the clock; a move time is taken
+    // whole, up to the longest wait.
     const double share = uniform(session.random);
     if (limits.time_capped)
-        limits.think_time = std::min(limits.time_budget * (0.3 + 0.5 * share), LONGEST_THINK);
+        limits.think_time =
+            std::min({limits.time_budget * (0.3 + 0.5 * share), limits.time_ceiling, LONGEST_THINK});
 }
 
 void parse_go(UciSession& session, const char* line) {

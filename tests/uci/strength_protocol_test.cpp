@@ -104,10 +104,18 @@ TEST_F(Strength, AMoveTakesAShareOfTheClockAndNoMore) {
         EXPECT_GT(seconds, 0.05) << "a person does not move at once";
         EXPECT_LT(seconds, 0.6) << "nor beyond the share of the clock";
     }
-    // A clock run down to nothing is answered at once.
-    const auto start = Clock::now();
-    search("go wtime 0 btime 10000");
-    EXPECT_LT(std::chrono::duration<double>(Clock::now() - start).count(), 0.5);
+    // A move time is taken whole; a clock run down to nothing is answered at once.
+    struct Case {
+        const char* go;
+        double least, most;
+    };
+    for (const Case& c : {Case{"go movetime 300", 0.29, 0.6}, Case{"go wtime 0 btime 10000", 0.0, 0.5}}) {
+        const auto start = Clock::now();
+        search(c.go);
+        const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        EXPECT_GE(seconds, c.least) << c.go;
+        EXPECT_LT(seconds, c.most) << c.go;
+    }
 }
 
 TEST_F(Strength, WeakLevelsVaryTheirMovesAndReportTheMoveTheyPlay) {
