@@ -9,7 +9,7 @@
 
 // The range of the UCI_Elo option.
 constexpr int STRENGTH_ELO_MIN = 1000;
-constexpr int STRENGTH_ELO_MAX = 2400;
+constexpr int STRENGTH_ELO_MAX = 1900;
 
 // The level for a rating, held within the option's range; between the
 // calibrated ratings the parameters are interpolated.

@@ -27,7 +27,7 @@ inline constexpr OptionSpec OPTION_SPECS[] = {
     {"Frontier Pruning", "false", "check", ""},
     // A weaker opponent: the level of UCI_Elo (search/strength.h).
     {"UCI_LimitStrength", "false", "check", ""},
-    {"UCI_Elo", "1700", "spin", "min 1000 max 2400"},
+    {"UCI_Elo", "1700", "spin", "min 1000 max 1900"},
 };
 inline constexpr int OPTION_COUNT = sizeof OPTION_SPECS / sizeof OPTION_SPECS[0];
 

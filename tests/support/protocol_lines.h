@@ -20,7 +20,7 @@ inline const std::vector<std::string> UCI_REPLY = {
     "option name UCI_Chess960 type check default false",
     "option name Frontier Pruning type check default false",
     "option name UCI_LimitStrength type check default false",
-    "option name UCI_Elo type spin default 1700 min 1000 max 2400",
+    "option name UCI_Elo type spin default 1700 min 1000 max 1900",
     "uciok",
 };
 
