@@ -19,6 +19,8 @@ inline const std::vector<std::string> UCI_REPLY = {
     "option name Threads type spin default 1 min 1 max 256",
     "option name UCI_Chess960 type check default false",
     "option name Frontier Pruning type check default false",
+    "option name OwnBook type check default false",
+    "option name Book File type string default <empty>",
     "uciok",
 };
 
