@@ -9,6 +9,15 @@
 // passes the audit and no search changes it, replies are whole lines of
 // sane length, "isready" answers "readyok", silent commands stay silent,
 // and every best move is legal with a legal ponder move after it.
+//
+// A "Book File" that names a file is pointed at the harness's own small
+// book instead, so that book moves are played and checked without reading
+// whatever path the input holds (a device could block or never end).
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -17,6 +26,7 @@
 #include "board/fen.h"
 #include "board/makemove.h"
 #include "board/move.h"
+#include "book/polyglot.h"
 #include "fuzz_engine.h"
 #include "reliability/board_check.h"
 #include "rules/legal.h"
@@ -26,6 +36,56 @@
 namespace {
 
 char line[8192];
+std::string book_path;
+
+// Entries for the start and the first moves, with a weight-0, an illegal
+// and a castling-looking one among them, as a file in memory.
+void write_harness_book() {
+    struct Line { const char* moves; uint16_t field; uint16_t weight; };
+    // Fields: to square | from square << 6, a1 = 0.
+    const Line LINES[] = {
+        {"", 12 << 6 | 28, 5},           // e2e4
+        {"", 11 << 6 | 27, 3},           // d2d4
+        {"", 6 << 6 | 21, 0},            // g1f3, never played
+        {"", 12 << 6 | 36, 9},           // e2e5, illegal
+        {"e2e4", 52 << 6 | 36, 4},       // e7e5
+        {"e2e4", 50 << 6 | 34, 2},       // c7c5
+        {"e2e4 e7e5", 6 << 6 | 21, 1},   // g1f3
+        {"e2e4 e7e5", 4 << 6 | 7, 7},    // e1h1, not castling here
+        {"d2d4", 62 << 6 | 45, 1},       // g8f6
+    };
+    std::vector<BookEntry> entries;
+    for (const Line& l : LINES) {
+        Board board;
+        board_from_fen(board, START_FEN);
+        board_play_moves(board, l.moves);
+        entries.push_back({book_key(board), l.field, l.weight, 0});
+    }
+    std::sort(entries.begin(), entries.end(), [](const BookEntry& a, const BookEntry& b) { return a.key < b.key; });
+    std::string bytes;
+    for (const BookEntry& e : entries) {
+        for (int i = 7; i >= 0; --i) bytes += static_cast<char>(e.key >> (8 * i));
+        bytes += static_cast<char>(e.move >> 8), bytes += static_cast<char>(e.move);
+        bytes += static_cast<char>(e.weight >> 8), bytes += static_cast<char>(e.weight);
+        bytes += std::string(4, '\0');
+    }
+    const int file = memfd_create("velmora-fuzz-uci-book", 0);
+    if (file < 0 || write(file, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) abort();
+    book_path = "/proc/self/fd/" + std::to_string(file);
+}
+
+// A "setoption ... Book File value PATH" line with PATH replaced by the
+// harness book; an empty value stays as it is.
+std::string harness_book_line(const std::string& text) {
+    std::string lower = text;
+    for (char& c : lower) c = static_cast<char>(tolower(static_cast<unsigned char>(c)));
+    if (lower.compare(0, 10, "setoption ") != 0 || lower.find("book file") == std::string::npos) return text;
+    const size_t value = text.find("value ");
+    if (value == std::string::npos) return text;
+    const std::string path = text.substr(value + 6);
+    if (path.empty() || path == "<empty>") return text;
+    return text.substr(0, value + 6) + book_path;
+}
 
 // Commands a search keeps for after its end would run uncapped searches here;
 // the pipe tests cover them, so the harness drops them.
@@ -149,6 +209,7 @@ void reset_engine() {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     fuzz_engine_start();
+    write_harness_book();
     return 0;
 }
 
@@ -164,6 +225,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::string text = input.substr(start, end - start);
         start = end + 1;
         text = text.substr(0, strlen(text.c_str()));  // the handler sees the line up to a NUL
+        text = harness_book_line(text);
         if (text == "quit") continue;                  // ends the process by design
         if (!text.empty() && text[0] == '>') {
             if (text != ">quit") queued += text.substr(1) + "\n";

@@ -7,6 +7,7 @@
 
 #include "board/board.h"
 #include "board/move.h"
+#include "book/polyglot.h"
 #include "rules/legal.h"
 #include "search/root.h"
 #include "search/strength.h"
@@ -177,6 +178,23 @@ static void limit_strength(UciSession& session, SearchLimits& limits) {
             std::min({limits.time_budget * (0.3 + 0.5 * share), limits.time_ceiling, LONGEST_THINK});
 }
 
+// Answers the "go" with a book move, without a search, when OwnBook is on,
+// a book is read, the position is in it, the go wants a move now (neither
+// ponder nor infinite) and the game is standard chess, which is what
+// Polyglot books hold. A book move has no ponder move.
+static bool play_book_move(UciSession& session, const GoRequest& request, const MoveList& allowed) {
+    const EngineOptions& options = session.options;
+    if (request.infinite || request.ponder || session.book.entries.empty()) return false;
+    if (!option_bool(options, "OwnBook") || option_bool(options, "UCI_Chess960")) return false;
+    const Move move = book_choose(session.book, session.position, allowed, session.random());
+    if (move == MOVE_NONE) return false;
+    char text[8];
+    move_to_text(move, text, sizeof text);
+    uci_write("info string book move %s", text);
+    uci_write("bestmove %s", text);
+    return true;
+}
+
 void parse_go(UciSession& session, const char* line) {
     GoRequest request;
     go_read(line, request);
@@ -201,6 +219,8 @@ void parse_go(UciSession& session, const char* line) {
                 limits.root_moves.moves[limits.root_moves.size++] = move;
         }
     }
+
+    if (play_book_move(session, request, limits.root_moves)) return;
 
     session.searching = true;
     session.hold_bestmove = request.infinite || request.ponder;

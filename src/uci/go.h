@@ -38,5 +38,6 @@ void go_read(const char* line, GoRequest& request);
 void go_limits(const GoRequest& request, int side_to_move, bool ponder_option, SearchLimits& limits,
                double move_overhead = 0.0);
 // Handles a "go " line: reads it, sets the limits, runs the search on the
-// session's position and then prints or holds the best move.
+// session's position and then prints or holds the best move; or, with
+// OwnBook on and the position in the book, prints a book move at once.
 void parse_go(UciSession& session, const char* line);

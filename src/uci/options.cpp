@@ -1,5 +1,6 @@
 #include "uci/options.h"
 
+#include <algorithm>
 #include <cctype>
 #include <climits>
 #include <cstdlib>
@@ -16,6 +17,11 @@ bool equal_ignoring_case(const char* a, const char* b) {
     }
     return *a == *b;
 }
+
+bool is_string(int row) { return std::strcmp(OPTION_SPECS[row].type, "string") == 0; }
+
+// What GUIs send and show for an empty string value.
+constexpr const char* EMPTY_WORD = "<empty>";
 
 }  // namespace
 
@@ -54,6 +60,17 @@ int uci_setoption(EngineOptions& options, char* line) {
     char* name = strstr(line, "name ");
     char* value = strstr(line, "value ");
     if (name != nullptr && value == nullptr) {
+        // "value" ending the line gives a string option the empty value; for
+        // any other type such a line stays ignored.
+        const size_t length = strlen(line);
+        char* tail = line + length - std::min(length, strlen(" value"));
+        if (tail > name && strcmp(tail, " value") == 0) {
+            *tail = '\0';
+            const int row = option_find(name + strlen("name "));
+            if (row < 0 || !is_string(row)) return -1;
+            options.values[row].clear();
+            return row;
+        }
         const int row = option_find(name + strlen("name "));
         return row >= 0 && std::strcmp(OPTION_SPECS[row].type, "button") == 0 ? row : -1;
     }
@@ -67,7 +84,7 @@ int uci_setoption(EngineOptions& options, char* line) {
     if (name > name_end) name = name_end;
     const int row = option_find(name);
     if (row < 0) return -1;
-    options.values[row] = value;
+    options.values[row] = is_string(row) && strcmp(value, EMPTY_WORD) == 0 ? "" : value;
     return row;
 }
 
@@ -75,6 +92,7 @@ void options_print(const EngineOptions& options) {
     for (int i = 0; i < OPTION_COUNT; ++i) {
         const OptionSpec& spec = OPTION_SPECS[i];
         const char* value = options.values[i].c_str();
+        if (value[0] == '\0' && is_string(i)) value = EMPTY_WORD;
         if (std::strcmp(spec.type, "button") == 0)
             uci_write("option name %s type button", spec.name);
         else if (spec.extra[0] != '\0')

@@ -28,6 +28,10 @@ inline constexpr OptionSpec OPTION_SPECS[] = {
     // A weaker opponent: the level of UCI_Elo (search/strength.h).
     {"UCI_LimitStrength", "false", "check", ""},
     {"UCI_Elo", "1700", "spin", "min 1000 max 1900"},
+    // Book moves from the Polyglot file named by "Book File", at once at "go".
+    {"OwnBook", "false", "check", ""},
+    // A string option's empty value is written and read as "<empty>".
+    {"Book File", "", "string", ""},
 };
 inline constexpr int OPTION_COUNT = sizeof OPTION_SPECS / sizeof OPTION_SPECS[0];
 
@@ -47,7 +51,8 @@ int option_int(const EngineOptions& options, const char* name);
 // True for "true", "yes" or "1" in any case; false for every other text.
 bool option_bool(const EngineOptions& options, const char* name);
 // Handles a "setoption ... name N value V" line (a button needs no value);
-// the line is cut in place. Returns the row that was set, or -1.
+// the line is cut in place. A string option is emptied by "value <empty>"
+// or by "value" at the end of the line. Returns the row that was set, or -1.
 int uci_setoption(EngineOptions& options, char* line);
 // Writes one "option name ..." line per option, with its current value.
 void options_print(const EngineOptions& options);

@@ -28,12 +28,16 @@ void on_go(UciSession& s, char* line) {
     // A limited strength was measured on one thread.
     const bool limited = option_bool(s.options, "UCI_LimitStrength");
     const int threads = limited ? 1 : std::clamp(option_int(s.options, "Threads"), 1, THREADS_LIMIT);
+    book_prepare(s);
     s.threads.resize(s.search, threads - 1);
     parse_go(s, line);
 }
 
 void on_isready(UciSession& s) {
-    if (!busy(s)) engine_prepare(s);
+    if (!busy(s)) {
+        engine_prepare(s);
+        book_prepare(s);
+    }
     uci_write("readyok");
 }
 
@@ -88,6 +92,7 @@ void on_setoption(UciSession& s, char* line) {
     // isready, ucinewgame, position or go.
     if (strcmp(name, "Hash") == 0 && s.initialised) s.hash_resize_pending = true;
     if (strcmp(name, "Clear Hash") == 0 && s.initialised) tt_clear(s.search.table);
+    if (strcmp(name, "OwnBook") == 0 || strcmp(name, "Book File") == 0) s.book_pending = true;
 }
 
 // A command a running search would otherwise drop is kept for after it; so
@@ -136,6 +141,17 @@ void engine_prepare(UciSession& session) {
     if (entries + TT_CLUSTER_SIZE - 1 == table.count) return;
     tt_release(table);
     tt_allocate(table, option_int(session.options, "Hash"));
+}
+
+void book_prepare(UciSession& session) {
+    if (!session.book_pending) return;
+    session.book_pending = false;
+    session.book = Book{};
+    const char* path = option_get(session.options, "Book File");
+    if (!option_bool(session.options, "OwnBook") || path[0] == '\0') return;
+    const BookStatus status = book_load(session.book, path);
+    // The file name goes last, so that a cut line still gives the reason.
+    if (status != BOOK_OK) uci_write("info string book file %s: %s", book_status_text(status), path);
 }
 
 void uci_handle_line(UciSession& s, char* line) {

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "board/board.h"
+#include "book/polyglot.h"
 #include "search/engine.h"
 #include "search/threads.h"
 #include "search/worker.h"
@@ -33,6 +34,10 @@ public:
     bool bestmove_held = false;  // the search has ended and its best move waits
     bool input_ended = false;    // standard input is at its end: stop, then quit
     bool hash_resize_pending = false;  // Hash was set after the table got its memory
+    // The opening book, read at the first isready or go after OwnBook or
+    // Book File was set; empty when it is off or its file was refused.
+    Book book;
+    bool book_pending = false;  // OwnBook or Book File was set since the last reading
     // The draws of the opening book and of the limited strength levels;
     // seeded anew in every process, so that games differ.
     std::mt19937_64 random{std::random_device{}()};
@@ -75,6 +80,10 @@ void engine_init_once(UciSession& session);
 // later one gives the table the size a Hash change asked for (its entries
 // are then empty).
 void engine_prepare(UciSession& session);
+// Before isready or go: when OwnBook or Book File was set since the last
+// call, forgets the book and, with OwnBook on and a file named, reads it;
+// a file that cannot be used is named in one "info string" line.
+void book_prepare(UciSession& session);
 // The final statistics and the "bestmove" line of the session worker's last
 // search ("bestmove 0000" when the position has no legal move).
 void report_bestmove(const UciSession& session);

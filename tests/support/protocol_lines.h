@@ -21,6 +21,8 @@ inline const std::vector<std::string> UCI_REPLY = {
     "option name Frontier Pruning type check default false",
     "option name UCI_LimitStrength type check default false",
     "option name UCI_Elo type spin default 1700 min 1000 max 1900",
+    "option name OwnBook type check default false",
+    "option name Book File type string default <empty>",
     "uciok",
 };
 

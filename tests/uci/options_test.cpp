@@ -28,6 +28,8 @@ TEST_F(Options, DefaultsAreLoaded) {
     EXPECT_STREQ(option_get("Ponder"), "false");
     EXPECT_STREQ(option_get("SingleReply Extension"), "true");
     EXPECT_STREQ(option_get("Frontier Pruning"), "false");
+    EXPECT_STREQ(option_get("OwnBook"), "false");
+    EXPECT_STREQ(option_get("Book File"), "");
 }
 
 TEST_F(Options, FindMatchesWholeNamesInAnyCase) {
@@ -93,6 +95,12 @@ TEST_F(Options, SetoptionParsesNameAndValue) {
         {"setoption name Ponder value two words", "Ponder", "two words"},
         {"setoption name Hash value ", "Hash", ""},
         {"setoption  name Hash value 7", "Hash", "7"},
+        // A string keeps its blanks; "<empty>" or nothing after "value" empties it.
+        {"setoption name Book File value /tmp/my book.bin", "Book File", "/tmp/my book.bin"},
+        {"setoption name book file value <empty>", "Book File", ""},
+        {"setoption name Book File value", "Book File", ""},
+        {"setoption name Book File value ", "Book File", ""},
+        {"setoption name OwnBook value true", "OwnBook", "true"},
         // Ignored: each leaves the defaults.
         {"setoption name Hash", "Hash", "100"},
         {"setoption name Hash value", "Hash", "100"},
@@ -101,10 +109,17 @@ TEST_F(Options, SetoptionParsesNameAndValue) {
         {"setoption name  Hash value 9", "Hash", "100"},
         {"setoption name value 9", "Hash", "100"},
         {"setoption Hash 9", "Hash", "100"},
+        {"setoption name Book File", "Book File", "/old.bin"},
+        {"setoption name Book Filevalue", "Book File", "/old.bin"},
+        {"setoption name Ponder value", "Ponder", "false"},
+        {"setoption name value", "Book File", "/old.bin"},
+        // "<empty>" is a word of string options only.
+        {"setoption name Hash value <empty>", "Hash", "<empty>"},
     };
     for (const Case& c : CASES) {
         SCOPED_TRACE(c.line);
         options_load_defaults(options);
+        setoption("setoption name Book File value /old.bin");
         setoption(c.line);
         EXPECT_STREQ(option_get(c.option), c.value);
     }
