@@ -235,8 +235,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         bool is_go = text.compare(0, 3, "go ") == 0 || text == "go";
         if (is_go) {
             text = capped_go(text, holds);
-            // A search that ignores its limits must meet a "stop" in the end.
-            if (holds) queued += "stop\n";
+            // A search that ignores its limits must meet a "stop" in the end;
+            // so must a strength level's wait, which a clock can make seconds long.
+            if (holds || option_bool(fuzz_session().options, "UCI_LimitStrength")) queued += "stop\n";
             fuzz_queue_input(queued.data(), queued.size());
             queued.clear();
         }
