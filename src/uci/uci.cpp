@@ -25,10 +25,10 @@ bool busy(const UciSession& s) { return s.searching || s.bestmove_held; }
 void on_go(UciSession& s, char* line) {
     if (busy(s)) return;
     engine_prepare(s);
+    book_prepare(s);
     // A limited strength was measured on one thread.
     const bool limited = option_bool(s.options, "UCI_LimitStrength");
     const int threads = limited ? 1 : std::clamp(option_int(s.options, "Threads"), 1, THREADS_LIMIT);
-    book_prepare(s);
     s.threads.resize(s.search, threads - 1);
     parse_go(s, line);
 }
