@@ -90,9 +90,9 @@ inline void add_promoted(Board& board, Cell cell, int code, int colour) {
     board.material_key ^= material_term(kind, board.kind_count[kind] - 1);
 }
 
-inline void move_man(Board& board, Cell from, Cell to, int code, int colour) {
-    relocate(board, from, to, code, colour);
-    const int kind = KIND_INDEX[code];
+// A piece of the kind goes from one cell to the other: its square-table
+// sums and key terms follow. Returns the key terms it changed.
+inline uint64_t shift_terms(Board& board, int kind, Cell from, Cell to) {
     const Square64 from64 = CELL_TO_SQUARE64[from];
     const Square64 to64 = CELL_TO_SQUARE64[to];
     const PstPair before = piece_square_table[kind][from64];
@@ -101,6 +101,12 @@ inline void move_man(Board& board, Cell from, Cell to, int code, int colour) {
     board.pst_endgame += after.endgame - before.endgame;
     const uint64_t terms = piece_key(kind, from64) ^ piece_key(kind, to64);
     board.key ^= terms;
+    return terms;
+}
+
+inline void move_man(Board& board, Cell from, Cell to, int code, int colour) {
+    relocate(board, from, to, code, colour);
+    const uint64_t terms = shift_terms(board, KIND_INDEX[code], from, to);
     if (piece_is_pawn(code)) board.pawn_key ^= terms;
 }
 
@@ -126,19 +132,8 @@ inline void castle_shift(Board& board, Cell king_from, Cell king_to, Cell rook_f
 // Moves king and rook with their square-table sums and key terms.
 inline void castle_play(Board& board, const CastleRoute& route, int colour) {
     castle_shift(board, route.king_from, route.king_to, route.rook_from, route.rook_to, colour);
-    const int pieces[2][3] = {
-        {KIND_INDEX[board.squares[route.king_to]], route.king_from, route.king_to},
-        {KIND_INDEX[board.squares[route.rook_to]], route.rook_from, route.rook_to},
-    };
-    for (const auto& [kind, from, to] : pieces) {
-        const Square64 from64 = CELL_TO_SQUARE64[from];
-        const Square64 to64 = CELL_TO_SQUARE64[to];
-        const PstPair before = piece_square_table[kind][from64];
-        const PstPair after = piece_square_table[kind][to64];
-        board.pst_opening += after.opening - before.opening;
-        board.pst_endgame += after.endgame - before.endgame;
-        board.key ^= piece_key(kind, from64) ^ piece_key(kind, to64);
-    }
+    shift_terms(board, KIND_INDEX[board.squares[route.king_to]], route.king_from, route.king_to);
+    shift_terms(board, KIND_INDEX[board.squares[route.rook_to]], route.rook_from, route.rook_to);
 }
 
 }  // namespace

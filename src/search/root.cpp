@@ -94,35 +94,60 @@ void keep_root_line(SearchWorker& worker, Move move, int value, const Move* chil
     line_keep_legal(kept.line, worker.board);
 }
 
+// The start of a pass over the root moves: the root counts as a node and
+// no move has a value yet. Returns whether the side to move is in check.
+bool start_root_pass(SearchWorker& worker) {
+    ++worker.nodes;
+    --worker.nodes_to_check;
+    MoveList& list = worker.root.list;
+    for (int i = 0; i < list.size; ++i) list.values[i] = SCORE_NONE;
+    const Board& board = worker.board;
+    const int side = board.side_to_move;
+    return is_attacked(board, board.piece_list[side][0], side ^ 1);
+}
+
+// The root turns to its i-th move; returns the depth the move is searched
+// to: a check, or the single reply to one, is searched a ply deeper.
+int enter_root_move(SearchWorker& worker, int i, int depth, bool single_reply) {
+    RootList& root = worker.root;
+    const Move move = root.list.moves[i];
+    root.iteration = depth / ONE_PLY;
+    root.current_move = move;
+    root.current_index = i;
+    announce_current_move(worker);
+    const bool extend = single_reply || move_gives_check(move, worker.board);
+    return extend ? depth : depth - ONE_PLY;
+}
+
+// Makes the move and its child line the iteration's best line.
+void set_best_line(SearchWorker& worker, Move move, int value, int bound, int depth, const Move* child_line) {
+    BestLine& best = worker.best;
+    best.move = move;
+    best.value = value;
+    best.bound = bound;
+    best.depth = depth / ONE_PLY;
+    line_prepend(best.line, child_line, move);
+    line_keep_legal(best.line, worker.board);
+}
+
 // The root pass with several principal variations: the first `lines` moves
 // get a full window, every later one a zero window at the value of the
 // weakest kept line and a full window again when it beats that value, so
 // each kept line has an exact value.
 int root_search_lines(SearchWorker& worker, int depth, int lines) {
-    ++worker.nodes;
-    --worker.nodes_to_check;
     MoveList& list = worker.root.list;
     Board& board = worker.board;
     RootList& root = worker.root;
-    BestLine& best_line = worker.best;
 
-    for (int i = 0; i < list.size; ++i) list.values[i] = SCORE_NONE;
+    const bool in_check = start_root_pass(worker);
     worker.root_line_count = 0;
     int best = SCORE_NONE;
-    int side = board.side_to_move;
-    bool in_check = is_attacked(board, board.piece_list[side][0], side ^ 1);
     const bool single_reply = in_check && list.size == 1 && worker.shared->limits.single_reply_extension;
     Move child_line[LINE_CAPACITY];
 
     for (int i = 0; i < list.size; ++i) {
-        Move move = list.moves[i];
-        root.iteration = depth / ONE_PLY;
-        root.current_move = move;
-        root.current_index = i;
-        announce_current_move(worker);
-
-        bool extend = single_reply || move_gives_check(move, board);
-        int new_depth = extend ? depth : depth - ONE_PLY;
+        const Move move = list.moves[i];
+        const int new_depth = enter_root_move(worker, i, depth, single_reply);
 
         UndoRecord undo;
         move_make(board, move, undo);
@@ -151,18 +176,13 @@ int root_search_lines(SearchWorker& worker, int depth, int lines) {
             root.stop_soon = false;
         }
         best = value;
-        best_line.move = move;
-        best_line.value = value;
-        best_line.bound = BOUND_EXACT;
-        best_line.depth = depth / ONE_PLY;
-        line_prepend(best_line.line, child_line, move);
-        line_keep_legal(best_line.line, board);
+        set_best_line(worker, move, value, BOUND_EXACT, depth, child_line);
         announce_best_line(worker, false);
     }
 
     sort_moves(list);
     worker.shared->listener->root_lines_found(worker);
-    if (-SCORE_MATE < best && best < SCORE_MATE) line_store_in_table(*worker.table, best_line.line, board);
+    if (-SCORE_MATE < best && best < SCORE_MATE) line_store_in_table(*worker.table, worker.best.line, board);
     return best;
 }
 
@@ -173,30 +193,19 @@ int root_search(SearchWorker& worker, int depth, bool full_window) {
     const int lines = worker.helper_index != 0 ? 1 : std::min(worker.shared->limits.multipv, worker.root.list.size);
     if (lines > 1) return root_search_lines(worker, depth, lines);
 
-    ++worker.nodes;
-    --worker.nodes_to_check;
     MoveList& list = worker.root.list;
     Board& board = worker.board;
     RootList& root = worker.root;
-    BestLine& best_line = worker.best;
 
-    for (int i = 0; i < list.size; ++i) list.values[i] = SCORE_NONE;
+    const bool in_check = start_root_pass(worker);
     int best = SCORE_NONE;
     int alpha = -SCORE_MATE;
-    int side = board.side_to_move;
-    bool in_check = is_attacked(board, board.piece_list[side][0], side ^ 1);
+    const bool single_reply = in_check && list.size == 1 && worker.shared->limits.single_reply_extension;
     Move child_line[LINE_CAPACITY];
 
     for (int i = 0; i < list.size; ++i) {
-        Move move = list.moves[i];
-        root.iteration = depth / ONE_PLY;
-        root.current_move = move;
-        root.current_index = i;
-        announce_current_move(worker);
-
-        const bool single_reply = in_check && list.size == 1 && worker.shared->limits.single_reply_extension;
-        bool extend = single_reply || move_gives_check(move, board);
-        int new_depth = extend ? depth : depth - ONE_PLY;
+        const Move move = list.moves[i];
+        const int new_depth = enter_root_move(worker, i, depth, single_reply);
 
         UndoRecord undo;
         move_make(board, move, undo);
@@ -219,12 +228,8 @@ int root_search(SearchWorker& worker, int depth, bool full_window) {
 
         if (value <= best) continue;
         if (best == SCORE_NONE || value > alpha) {
-            best_line.move = move;
-            best_line.value = value;
-            best_line.bound = value <= alpha ? BOUND_UPPER : value >= SCORE_MATE ? BOUND_LOWER : BOUND_EXACT;
-            best_line.depth = depth / ONE_PLY;
-            line_prepend(best_line.line, child_line, move);
-            line_keep_legal(best_line.line, board);
+            const int bound = value <= alpha ? BOUND_UPPER : value >= SCORE_MATE ? BOUND_LOWER : BOUND_EXACT;
+            set_best_line(worker, move, value, bound, depth, child_line);
             announce_best_line(worker);
         }
         best = value;
@@ -236,7 +241,7 @@ int root_search(SearchWorker& worker, int depth, bool full_window) {
     }
 
     sort_moves(list);
-    if (-SCORE_MATE < best && best < SCORE_MATE) line_store_in_table(*worker.table, best_line.line, board);
+    if (-SCORE_MATE < best && best < SCORE_MATE) line_store_in_table(*worker.table, worker.best.line, board);
     return best;
 }
 
