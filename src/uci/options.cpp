@@ -18,7 +18,7 @@ bool equal_ignoring_case(const char* a, const char* b) {
     return *a == *b;
 }
 
-bool is_string(int row) { return std::strcmp(OPTION_SPECS[row].type, "string") == 0; }
+bool is_type(int row, const char* type) { return std::strcmp(OPTION_SPECS[row].type, type) == 0; }
 
 // What GUIs send and show for an empty string value.
 constexpr const char* EMPTY_WORD = "<empty>";
@@ -60,19 +60,16 @@ int uci_setoption(EngineOptions& options, char* line) {
     char* name = strstr(line, "name ");
     char* value = strstr(line, "value ");
     if (name != nullptr && value == nullptr) {
-        // "value" ending the line gives a string option the empty value; for
-        // any other type such a line stays ignored.
+        // A button needs no value; "value" ending the line gives a string
+        // option the empty value. Any other such line is ignored.
         const size_t length = strlen(line);
         char* tail = line + length - std::min(length, strlen(" value"));
-        if (tail > name && strcmp(tail, " value") == 0) {
-            *tail = '\0';
-            const int row = option_find(name + strlen("name "));
-            if (row < 0 || !is_string(row)) return -1;
-            options.values[row].clear();
-            return row;
-        }
+        const bool bare_value = tail > name && strcmp(tail, " value") == 0;
+        if (bare_value) *tail = '\0';
         const int row = option_find(name + strlen("name "));
-        return row >= 0 && std::strcmp(OPTION_SPECS[row].type, "button") == 0 ? row : -1;
+        if (row < 0 || !(bare_value ? is_type(row, "string") : is_type(row, "button"))) return -1;
+        if (bare_value) options.values[row].clear();
+        return row;
     }
     if (name == nullptr || value == nullptr || name >= value) return -1;
     // The blank before "value " ends the name; blanks inside it belong to it.
@@ -84,7 +81,7 @@ int uci_setoption(EngineOptions& options, char* line) {
     if (name > name_end) name = name_end;
     const int row = option_find(name);
     if (row < 0) return -1;
-    options.values[row] = is_string(row) && strcmp(value, EMPTY_WORD) == 0 ? "" : value;
+    options.values[row] = is_type(row, "string") && strcmp(value, EMPTY_WORD) == 0 ? "" : value;
     return row;
 }
 
@@ -92,8 +89,8 @@ void options_print(const EngineOptions& options) {
     for (int i = 0; i < OPTION_COUNT; ++i) {
         const OptionSpec& spec = OPTION_SPECS[i];
         const char* value = options.values[i].c_str();
-        if (value[0] == '\0' && is_string(i)) value = EMPTY_WORD;
-        if (std::strcmp(spec.type, "button") == 0)
+        if (value[0] == '\0' && is_type(i, "string")) value = EMPTY_WORD;
+        if (is_type(i, "button"))
             uci_write("option name %s type button", spec.name);
         else if (spec.extra[0] != '\0')
             uci_write("option name %s type %s default %s %s", spec.name, spec.type, value, spec.extra);
