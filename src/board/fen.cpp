@@ -14,8 +14,10 @@ const char* const START_FEN = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQk
 
 namespace {
 
-[[noreturn]] void bad_fen(int position) { exit_fatal("board_from_fen(): bad FEN (pos=%d)\n", position); }
-[[noreturn]] void illegal_position() { exit_fatal("board_init_list(): illegal position\n"); }
+// What fen_read found wrong: the offset of the first bad character, or that
+// the text reads but the position cannot arise.
+constexpr int FEN_ILLEGAL = -2;
+constexpr int FEN_READ = -1;
 
 // A clock beyond this is read as this: every value from 101 on means the
 // same (a draw), and the bound leaves room to count plies without overflow.
@@ -91,7 +93,11 @@ int checker_count(const Board& board) {
 
 }  // namespace
 
-void board_from_fen(Board& board, const char* text, bool chess960) {
+namespace {
+
+// Sets the board from the text; FEN_READ, FEN_ILLEGAL or the offset of the
+// first character that is not FEN.
+int fen_read(Board& board, const char* text, bool chess960) {
     int i = 0;
     board_wipe(board);
 
@@ -100,28 +106,28 @@ void board_from_fen(Board& board, const char* text, bool chess960) {
         while (file <= 11) {
             const char c = text[i];
             if (c >= '1' && c <= '8') {
-                if (file + (c - '0') > 12) bad_fen(i);
+                if (file + (c - '0') > 12) return i;
                 file += c - '0';
             } else {
                 const int kind = letter_kind(c);
-                if (kind < 0) bad_fen(i);
+                if (kind < 0) return i;
                 board.squares[16 * rank + file++] = PIECE_CODE_OF_KIND[kind];
             }
             ++i;
         }
         if (rank > 4) {
-            if (text[i] != '/') bad_fen(i);
+            if (text[i] != '/') return i;
             ++i;
         }
     }
-    if (text[i] != ' ') bad_fen(i);
+    if (text[i] != ' ') return i;
     ++i;
 
     if (text[i] == 'w') board.side_to_move = WHITE;
     else if (text[i] == 'b') board.side_to_move = BLACK;
-    else bad_fen(i);
+    else return i;
     ++i;
-    if (text[i] != ' ') bad_fen(i);
+    if (text[i] != ' ') return i;
     ++i;
 
     // Only the rights granted leave marks in the mask, so a start cell of
@@ -134,24 +140,24 @@ void board_from_fen(Board& board, const char* text, bool chess960) {
         // in every notation.
         int last_index = -1;
         for (; text[i] != ' ' && text[i] != '\0'; ++i) {
-            if (!is_castling_letter(text[i])) bad_fen(i);
+            if (!is_castling_letter(text[i])) return i;
             const int index = grant_letter(board, text[i], chess960);
             if (index < 0) continue;
-            if (index <= last_index) bad_fen(i);
+            if (index <= last_index) return i;
             last_index = index;
         }
     }
-    if (text[i] != ' ') bad_fen(i);
+    if (text[i] != ' ') return i;
     ++i;
 
     if (text[i] == '-') {
         ++i;
     } else {
-        if (text[i] < 'a' || text[i] > 'h') bad_fen(i);
+        if (text[i] < 'a' || text[i] > 'h') return i;
         const int file = text[i] - 'a' + 4;
         ++i;
         const char rank_digit = board.side_to_move == WHITE ? '6' : '3';
-        if (text[i] != rank_digit) bad_fen(i);
+        if (text[i] != rank_digit) return i;
         ++i;
         const Cell candidate = 16 * (rank_digit - '1' + 4) + file;
         const Cell passed = candidate ^ 16;
@@ -172,10 +178,32 @@ void board_from_fen(Board& board, const char* text, bool chess960) {
         board.reversible_plies = clock;
     }
 
-    board_init_list(board);
+    return board_list_checked(board) ? FEN_READ : FEN_ILLEGAL;
 }
 
+}  // namespace
+
+void board_from_fen(Board& board, const char* text, bool chess960) {
+    const int result = fen_read(board, text, chess960);
+    if (result == FEN_ILLEGAL) exit_fatal("board_init_list(): illegal position\n");
+    if (result != FEN_READ) exit_fatal("board_from_fen(): bad FEN (pos=%d)\n", result);
+}
+
+bool board_from_fen_checked(Board& board, const char* text, bool chess960, std::string* error) {
+    const int result = fen_read(board, text, chess960);
+    if (result == FEN_READ) return true;
+    if (error != nullptr)
+        *error = result == FEN_ILLEGAL ? "illegal position"
+                                       : "bad FEN at character " + std::to_string(result + 1);
+    return false;
+}
+
+
 void board_init_list(Board& board) {
+    if (!board_list_checked(board)) exit_fatal("board_init_list(): illegal position\n");
+}
+
+bool board_list_checked(Board& board) {
     for (int& index : board.list_index) index = -1;
     board.total_count = 0;
     for (int& count : board.kind_count) count = 0;
@@ -191,15 +219,15 @@ void board_init_list(Board& board) {
             const Cell cell = SQUARE64_TO_CELL[s];
             const int code = board.squares[cell];
             if (code == 0) continue;
-            if (KIND_INDEX[code] < 0) illegal_position();
+            if (KIND_INDEX[code] < 0) return false;
             if (!piece_is_colour(code, colour) || piece_is_pawn(code)) continue;
-            if (count == 16) illegal_position();
+            if (count == 16) return false;
             pieces[count] = cell;
             board.list_index[cell] = count++;
             ++board.total_count;
             ++board.kind_count[KIND_INDEX[code]];
         }
-        if (board.kind_count[KIND_INDEX[WHITE_KING] + colour] != 1) illegal_position();
+        if (board.kind_count[KIND_INDEX[WHITE_KING] + colour] != 1) return false;
         pieces[count] = 0;
         board.piece_count[colour] = count;
 
@@ -219,7 +247,7 @@ void board_init_list(Board& board) {
         for (Square64 s = 0; s < 64; ++s) {
             const Cell cell = SQUARE64_TO_CELL[s];
             if (board.squares[cell] != PAWN_CODE[colour]) continue;
-            if (pawn_count == 8 || PROMOTION_RANK[cell]) illegal_position();
+            if (pawn_count == 8 || PROMOTION_RANK[cell]) return false;
             pawns[pawn_count] = cell;
             board.list_index[cell] = pawn_count++;
             ++board.total_count;
@@ -228,7 +256,7 @@ void board_init_list(Board& board) {
         }
         pawns[pawn_count] = 0;
         board.pawn_count[colour] = pawn_count;
-        if (count + pawn_count > 16) illegal_position();
+        if (count + pawn_count > 16) return false;
     }
 
     board.pst_opening = 0;
@@ -253,7 +281,7 @@ void board_init_list(Board& board) {
     board.pawn_key = pawn_key_compute(board);
     board.material_key = material_key_compute(board);
 
-    if (!board_legal(board) || checker_count(board) > 2) illegal_position();
+    return board_legal(board) && checker_count(board) <= 2;
 }
 
 std::string board_to_fen(const Board& board, CastlingNotation notation) {

@@ -13,13 +13,20 @@ extern const char* const START_FEN;
 // the e-file, as in standard chess, and with it true also the outermost rook
 // of a Chess960 array (X-FEN).
 void board_from_fen(Board& board, const char* text, bool chess960 = false);
+// As board_from_fen, but a bad FEN or illegal position returns false with
+// the reason in `error` (when given); for FEN from files, which the program
+// reports and skips. The board is then unusable until set again.
+bool board_from_fen_checked(Board& board, const char* text, bool chess960, std::string* error);
 // Writes the position as FEN text, with the castling field in X-FEN (the
 // standard KQkq wherever the rook is the outermost on its wing, a file
 // letter for an inner rook) or in Shredder-FEN (always the rook's file).
 enum CastlingNotation { CASTLING_X_FEN, CASTLING_SHREDDER };
 std::string board_to_fen(const Board& board, CastlingNotation notation);
-// Derives every secondary field from the cells, side, rights, ep and clock.
+// Derives every secondary field from the cells, side, rights, ep and clock;
+// an illegal position is fatal.
 void board_init_list(Board& board);
+// As board_init_list, but false for an illegal position.
+bool board_list_checked(Board& board);
 // True when the side not to move is not in check.
 bool board_legal(const Board& board);
 // Plays the move texts of a blank-separated list; the first text that is not
