@@ -32,6 +32,8 @@ inline constexpr OptionSpec OPTION_SPECS[] = {
     {"OwnBook", "false", "check", ""},
     // A string option's empty value is written and read as "<empty>".
     {"Book File", "", "string", ""},
+    // Every "info ... score" line also carries "wdl W D L" (eval/wdl.h).
+    {"UCI_ShowWDL", "false", "check", ""},
 };
 inline constexpr int OPTION_COUNT = sizeof OPTION_SPECS / sizeof OPTION_SPECS[0];
 

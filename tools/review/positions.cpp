@@ -1,0 +1,44 @@
+// review-positions: the positions of every readable game of a PGN file, for
+// the measurements of tools/review/measure.py. One line per position:
+//   GAME PLY LEGAL_MOVES FEN ; UCI_MOVE   (UCI_MOVE "-" after the last move)
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "board/fen.h"
+#include "board/makemove.h"
+#include "review/pgn.h"
+#include "rules/legal.h"
+#include "search/startup.h"
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        fprintf(stderr, "usage: review-positions FILE.pgn\n");
+        return 2;
+    }
+    engine_tables_init();
+    FILE* stream = fopen(argv[1], "rb");
+    if (stream == nullptr) return 1;
+    std::string text;
+    char buffer[65536];
+    for (size_t got; (got = fread(buffer, 1, sizeof buffer, stream)) > 0;) text.append(buffer, got);
+    fclose(stream);
+    const PgnFile file = pgn_read(text);
+    auto board = std::make_unique<Board>();
+    for (const PgnGame& game : file.games) {
+        if (!game.error.empty()) continue;
+        pgn_start_board(game, *board, nullptr);
+        for (size_t ply = 0; ply <= game.moves.size(); ++ply) {
+            MoveList legal;
+            gen_legal_moves(legal, *board);
+            char move[8] = "-";
+            if (ply < game.moves.size()) move_to_text(game.moves[ply].move, *board, game.chess960, move, sizeof move);
+            printf("%d %zu %d %s ; %s\n", game.number, ply, legal.size,
+                   board_to_fen(*board, CASTLING_X_FEN).c_str(), move);
+            if (ply == game.moves.size()) break;
+            UndoRecord undo;
+            move_make(*board, game.moves[ply].move, undo);
+        }
+    }
+    return 0;
+}
