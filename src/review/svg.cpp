@@ -104,7 +104,7 @@ std::string svg_graph(const PgnGame& game, const GameReview& review) {
            number(LEFT) + "\" y=\"" + number(mid) + "\" width=\"" + number(PLOT_W) + "\" height=\"" +
            number(TOP + PLOT_H - mid) + "\"/></clipPath></defs>\n";
     svg += "<rect x=\"" + number(LEFT) + "\" y=\"" + number(TOP) + "\" width=\"" + number(PLOT_W) + "\" height=\"" +
-           number(PLOT_H) + "\" fill=\"#f4f4f4\" stroke=\"#999999\"/>\n";
+           number(PLOT_H) + "\" fill=\"#c8c8c8\" stroke=\"#888888\"/>\n";
 
     std::string area = "M " + number(x_of(0)) + " " + number(mid);
     std::string curve;
@@ -152,15 +152,16 @@ std::string svg_graph(const PgnGame& game, const GameReview& review) {
             const double x = x_of(ply + 1), y = y_of(scores[ply + 1]);
             const std::string label = pgn_move_number(game, ply, true) + " " + san_write(move, *board) +
                                       (grade == GRADE_BLUNDER ? "??" : "?");
-            const char* colour = grade == GRADE_BLUNDER ? "#d62728" : "#e69f00";
+            const char* colour = grade == GRADE_BLUNDER ? "#c0161d" : "#c26a00";
             // Labels go toward the middle, alternating in distance so that
             // neighbours overlap less.
-            const double offset = (y < mid ? 16.0 : -10.0) * (marks % 2 == 0 ? 1.0 : 2.2);
+            const double offset = (y < mid ? 18.0 : -10.0) + (y < mid ? 15.0 : -15.0) * (marks % 2);
             const double label_y = std::min(std::max(y + offset, TOP + 12), TOP + PLOT_H - 4);
             svg += "<circle cx=\"" + number(x) + "\" cy=\"" + number(y) + "\" r=\"4.5\" fill=\"" + colour +
                    "\" stroke=\"#ffffff\" stroke-width=\"1\"/>\n";
-            svg += "<text x=\"" + number(x) + "\" y=\"" + number(label_y) + "\" text-anchor=\"middle\" font-size=\"11\" "
-                   "fill=\"" + colour + "\" stroke=\"#ffffff\" stroke-width=\"3\" paint-order=\"stroke\">" +
+            svg += "<text x=\"" + number(x) + "\" y=\"" + number(label_y) + "\" text-anchor=\"middle\" font-size=\"12\" "
+                   "font-weight=\"bold\" fill=\"" + colour + "\" stroke=\"#ffffff\" stroke-width=\"3\" "
+                   "paint-order=\"stroke\">" +
                    svg_escape(label) + "</text>\n";
             ++marks;
         }

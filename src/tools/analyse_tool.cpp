@@ -28,7 +28,6 @@ namespace {
 // (doc/review.md has the measurements behind it).
 constexpr int DEFAULT_MOVETIME_MS = 700;
 constexpr int DEFAULT_THREADS_LIMIT = 4;
-constexpr int DEFAULT_HASH_MEGABYTES = 64;
 
 constexpr const char* HELP_TEXT =
     "usage: velmora analyse [OPTIONS] FILE.pgn   (FILE \"-\" reads standard input)\n"
