@@ -12,10 +12,11 @@ struct WdlPermille {
 
 // The model's two constants, centipawns: a win is as likely as not at
 // WDL_MIDPOINT, and WDL_SCALE sets how fast the chances change around it.
-// Fitted by tools/wdl/fit.py to the games of tools/wdl/generate.sh (the
-// data and the command are in doc/review.md).
-constexpr double WDL_MIDPOINT = 200.0;
-constexpr double WDL_SCALE = 80.0;
+// Fitted by maximum likelihood (tools/wdl/fit.py) to 162320 positions of
+// 1317 self-play games at 15000 nodes a move (tools/wdl/generate.sh); the
+// command and the fit's table are in doc/review.md.
+constexpr double WDL_MIDPOINT = 115.6;
+constexpr double WDL_SCALE = 119.2;
 
 // The chance of winning at `centipawns`: 1 / (1 + e^((MIDPOINT - cp) / SCALE)).
 double wdl_win_chance(double centipawns);

@@ -21,9 +21,12 @@ struct ReviewLimits {
 };
 
 // The expected-score drops at which a move is graded, and the NAGs written.
-constexpr double INACCURACY_DROP = 0.05;
-constexpr double MISTAKE_DROP = 0.10;
-constexpr double BLUNDER_DROP = 0.15;
+// From a level position they are a loss of about 50, 90 and 160
+// centipawns under this engine's model, near what lichess's 0.05, 0.10 and
+// 0.15 are under its flatter curve.
+constexpr double INACCURACY_DROP = 0.08;
+constexpr double MISTAKE_DROP = 0.15;
+constexpr double BLUNDER_DROP = 0.25;
 enum MoveGrade { GRADE_NONE, GRADE_INACCURACY, GRADE_MISTAKE, GRADE_BLUNDER };
 constexpr int GRADE_NAGS[4] = {0, 6, 2, 4};
 // Centipawn losses are counted with scores held within this bound, a mate

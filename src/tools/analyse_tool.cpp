@@ -47,8 +47,8 @@ constexpr const char* HELP_TEXT =
     "  --quiet         no summary and no progress bar on standard error\n"
     "  --help          print this text\n"
     "\n"
-    "Moves are graded by the drop of the mover's expected score: 0.05 or more an\n"
-    "inaccuracy ($6, ?!), 0.10 a mistake ($2, ?), 0.15 a blunder ($4, ?" "?).\n"
+    "Moves are graded by the drop of the mover's expected score: 0.08 or more an\n"
+    "inaccuracy ($6, ?!), 0.15 a mistake ($2, ?), 0.25 a blunder ($4, ?" "?).\n"
     "Exit status 1 when a game could not be read (it is named and left out),\n"
     "when the input is not PGN, or when an output could not be written.\n";
 

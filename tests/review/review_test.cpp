@@ -29,8 +29,8 @@ TEST(ReviewGrade, ThresholdsOfTheExpectedScoreDrop) {
         double drop;
         MoveGrade grade;
     } cases[] = {
-        {0.0, GRADE_NONE},        {0.0499, GRADE_NONE},    {0.05, GRADE_INACCURACY}, {0.0999, GRADE_INACCURACY},
-        {0.10, GRADE_MISTAKE},    {0.1499, GRADE_MISTAKE}, {0.15, GRADE_BLUNDER},    {1.0, GRADE_BLUNDER},
+        {0.0, GRADE_NONE},        {0.0799, GRADE_NONE},    {0.08, GRADE_INACCURACY}, {0.1499, GRADE_INACCURACY},
+        {0.15, GRADE_MISTAKE},    {0.2499, GRADE_MISTAKE}, {0.25, GRADE_BLUNDER},    {1.0, GRADE_BLUNDER},
     };
     for (const auto& c : cases) EXPECT_EQ(review_grade(c.drop), c.grade) << c.drop;
 }

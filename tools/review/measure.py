@@ -17,7 +17,7 @@ import re
 import subprocess
 import sys
 
-INACCURACY, MISTAKE, BLUNDER = 0.05, 0.10, 0.15
+INACCURACY, MISTAKE, BLUNDER = 0.08, 0.15, 0.25
 GRADE_OF_NAG = {6: 1, 2: 2, 4: 3}
 
 
