@@ -65,8 +65,11 @@ def label(positions_path, out_path, engine, depth):
         wait_for("readyok")
         send("go depth %d" % depth)
         lines = wait_for("bestmove")
-        wdl, best = None, lines[-1].split()[1]
+        wdl, score, best = None, None, lines[-1].split()[1]
         for line in lines:
+            s = re.search(r" score (cp|mate) (-?\d+)", line)
+            if s:
+                score = [s.group(1), int(s.group(2))]
             m = re.search(r" wdl (\d+) (\d+) (\d+)", line)
             if m and " multipv " not in line or (m and " multipv 1 " in line):
                 wdl = [int(m.group(1)), int(m.group(2)), int(m.group(3))]
@@ -74,7 +77,7 @@ def label(positions_path, out_path, engine, depth):
                 wdl = [0, 0, 1000]
             elif line.startswith("info depth 0 score cp 0"):
                 wdl = [0, 1000, 0]
-        labels.append({"wdl": wdl, "best": best})
+        labels.append({"wdl": wdl, "score": score, "best": best})
         if i % 100 == 0:
             print("%d/%d" % (i, len(rows)), file=sys.stderr, flush=True)
     send("quit")

@@ -33,8 +33,12 @@ int main(int argc, char** argv) {
             gen_legal_moves(legal, *board);
             char move[8] = "-";
             if (ply < game.moves.size()) move_to_text(game.moves[ply].move, *board, game.chess960, move, sizeof move);
-            printf("%d %zu %d %s ; %s\n", game.number, ply, legal.size,
-                   board_to_fen(*board, CASTLING_X_FEN).c_str(), move);
+            // The board keeps no move number; a reference engine's model may
+            // depend on it, so the FEN carries the game's own.
+            std::string fen = board_to_fen(*board, CASTLING_X_FEN);
+            fen.resize(fen.rfind(' ') + 1);
+            const int number = pgn_first_move_number(game) + (static_cast<int>(ply) + (pgn_black_starts(game) ? 1 : 0)) / 2;
+            printf("%d %zu %d %s%d ; %s\n", game.number, ply, legal.size, fen.c_str(), number, move);
             if (ply == game.moves.size()) break;
             UndoRecord undo;
             move_make(*board, game.moves[ply].move, undo);
