@@ -2,7 +2,6 @@
 #include <cstring>
 #include <memory>
 
-#include "search/startup.h"
 #include "shell/version.h"
 #include "tools/tools.h"
 #include "uci/uci.h"
@@ -38,8 +37,6 @@ int main(int argc, char** argv) {
     // frameworks: their own lines only, so the banner is the engine's alone.
     const bool tool = argc > 1;
     if (!tool) printf("%s %s UCI based on Brantle 2.0\n", ENGINE_NAME, ENGINE_VERSION);
-
-    engine_tables_init();
 
     if (argc > 1 && strcmp(argv[1], "perft") == 0) return perft_main(argc, argv);
     if (argc > 1 && strcmp(argv[1], "eval") == 0) return eval_main(argc, argv);

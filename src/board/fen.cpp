@@ -5,7 +5,7 @@
 #include "board/keys.h"
 #include "board/makemove.h"
 #include "board/move.h"
-#include "eval/pst.h"
+#include "board/pst.h"
 #include "rules/attack.h"
 #include "rules/legal.h"
 #include "shell/shell.h"

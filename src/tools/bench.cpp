@@ -112,7 +112,6 @@ int bench_main(int argc, char** argv) {
     tt_init(shared.table);
     // The same table size on every machine, whatever a default may become.
     tt_allocate(shared.table, BENCH_HASH_MEGABYTES);
-    eval_tables_init();
     eval_caches_allocate(engine->worker.caches);
     worker_init(engine->worker, shared);
     const SearchWorker& worker = engine->worker;

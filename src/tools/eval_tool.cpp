@@ -23,9 +23,7 @@ int eval_main(int argc, char** argv) {
         for (int i = 2; i < argc && used < FEN_BUFFER_SIZE - 1; ++i)
             used += snprintf(fen + used, sizeof fen - used, i > 2 ? " %s" : "%s", argv[i]);
     }
-    // The evaluation's share of the one-time initialisation; the trace has
-    // no use for the transposition table.
-    eval_tables_init();
+    // The trace has no use for the transposition table or the caches.
     static Board board;
     // Any castling notation, X-FEN included.
     board_from_fen(board, fen, true);

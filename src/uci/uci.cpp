@@ -128,7 +128,6 @@ void engine_init_once(UciSession& session) {
     if (session.initialised) return;
     session.initialised = true;
     tt_allocate(session.search.table, option_int(session.options, "Hash"));
-    eval_tables_init();
     eval_caches_allocate(session.worker.caches);
 }
 
