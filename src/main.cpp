@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "shell/version.h"
-#include "tools/tools.h"
+#include "cli/cli.h"
 #include "uci/uci.h"
 
 int main(int argc, char** argv) {

@@ -1,4 +1,4 @@
-#include "tools/bench.h"
+#include "cli/bench.h"
 
 #include <cinttypes>
 #include <cstdio>
@@ -16,7 +16,7 @@
 #include "shell/platform.h"
 #include "shell/shell.h"
 #include "eval/eval.h"
-#include "tools/tools.h"
+#include "cli/cli.h"
 
 const char* const BENCH_POSITIONS[] = {
     // Openings

@@ -9,7 +9,7 @@
 #include "rules/perft.h"
 #include "shell/platform.h"
 #include "shell/shell.h"
-#include "tools/tools.h"
+#include "cli/cli.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include "board/fen.h"
 #include "eval/eval.h"
 #include "eval/trace.h"
-#include "tools/tools.h"
+#include "cli/cli.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
-// The command-line tools beside the UCI engine: "velmora perft", "velmora
+// The engine's own commands beside the UCI engine: "velmora perft", "velmora
 // eval" and "velmora bench". Each prints its own lines only and returns the
-// process status; argv[1] names the tool. The static tables must be built.
+// process status; argv[1] names the command.
 #pragma once
 
 // "velmora perft DEPTH [FEN]": each legal root move with its count, the
