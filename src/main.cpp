@@ -30,7 +30,8 @@ int main(int argc, char** argv) {
                "  --help             print this text\n"
                "  --version          print the name and version\n"
                "\n"
-               "FEN defaults to the start position. See velmora(6).\n");
+               "FEN defaults to the start position. See velmora(6).\n"
+               "Velmora is free software under the GNU GPL, version 3 or later (COPYING).\n");
         return 0;
     }
     // The command-line tools' output is read by scripts and testing
