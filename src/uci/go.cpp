@@ -165,7 +165,7 @@ static void limit_strength(UciSession& session, SearchLimits& limits) {
     limits.node_cap = limits.nodes_capped ? std::min(limits.node_cap, level.nodes) : level.nodes;
     limits.nodes_capped = true;
     limits.multipv = std::max(limits.multipv, STRENGTH_CANDIDATES);
-    // The levels were measured with the search as designed.
+    // The levels were measured without frontier pruning.
     limits.frontier_pruning = false;
     std::uniform_real_distribution<double> uniform(0.0, 1.0);
     limits.strength_draw = uniform(session.random);
