@@ -12,3 +12,8 @@ int eval_main(int argc, char** argv);
 // "velmora bench [DEPTH] [pruning]": one line per bench position, then
 // "N nodes M nps"; "pruning" runs it with "Frontier Pruning" on.
 int bench_main(int argc, char** argv);
+
+// Joins argv[first..argc) with single blanks into out, for a FEN given as one
+// argument or as its fields: as much as fits in size - 1 characters, always
+// terminated. False when the text was cut.
+bool cli_join_arguments(int argc, char** argv, int first, char* out, int size);
