@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "board/board.h"
-#include "board/fen.h"
+#include "rules/fen.h"
 #include "board/move.h"
 #include "search/engine.h"
 #include "search/root.h"

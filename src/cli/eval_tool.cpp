@@ -1,7 +1,7 @@
 #include <cstdio>
 
 #include "board/board.h"
-#include "board/fen.h"
+#include "rules/fen.h"
 #include "eval/eval.h"
 #include "eval/trace.h"
 #include "cli/cli.h"

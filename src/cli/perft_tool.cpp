@@ -1,7 +1,7 @@
 #include <cinttypes>
 #include <cstdio>
 
-#include "board/fen.h"
+#include "rules/fen.h"
 #include "board/makemove.h"
 #include "board/move.h"
 #include "rules/legal.h"

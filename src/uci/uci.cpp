@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "board/fen.h"
+#include "rules/fen.h"
 #include "eval/eval.h"
 #include "search/tt.h"
 #include "shell/shell.h"

@@ -2,7 +2,7 @@
 
 #include <set>
 
-#include "board/fen.h"
+#include "rules/fen.h"
 #include "board/keys.h"
 #include "board/makemove.h"
 #include "board/move.h"

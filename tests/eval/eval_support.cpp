@@ -1,6 +1,6 @@
 #include "eval/eval_support.h"
 
-#include "board/fen.h"
+#include "rules/fen.h"
 #include "eval/eval.h"
 #include "support/board_check.h"
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "board/fen.h"
+#include "rules/fen.h"
 #include "board/move.h"
 #include "eval/eval_support.h"
 #include "eval/material.h"

@@ -3,7 +3,7 @@
 #include <csetjmp>
 
 #include "board/cells.h"
-#include "board/fen.h"
+#include "rules/fen.h"
 #include "board/makemove.h"
 #include "board/move.h"
 #include "rules/attack.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "board/fen.h"
+#include "rules/fen.h"
 #include "board/move.h"
 #include "rules/attack.h"
 #include "support/board_check.h"

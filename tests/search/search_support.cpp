@@ -3,7 +3,7 @@
 #include <climits>
 #include <cstring>
 
-#include "board/fen.h"
+#include "rules/fen.h"
 #include "board/makemove.h"
 #include "board/move.h"
 #include "eval/eval_support.h"

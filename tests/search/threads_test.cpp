@@ -6,7 +6,7 @@
 #include <climits>
 #include <memory>
 
-#include "board/fen.h"
+#include "rules/fen.h"
 #include "board/move.h"
 #include "eval/eval.h"
 #include "eval/eval_support.h"

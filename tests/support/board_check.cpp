@@ -5,7 +5,7 @@
 
 #include "board/cells.h"
 #include "board/keys.h"
-#include "board/fen.h"
+#include "rules/fen.h"
 #include "board/pst.h"
 #include "shell/shell.h"
 

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "board/fen.h"
+#include "rules/fen.h"
 #include "openings.h"
 #include "referee.h"
 

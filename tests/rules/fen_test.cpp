@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "board/fen.h"
+#include "rules/fen.h"
 #include "board/move.h"
 #include "support/board_check.h"
 
