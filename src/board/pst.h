@@ -3,7 +3,6 @@
 // up to date; the evaluation only reads those sums.
 #pragma once
 
-#include <array>
 #include <cstdint>
 
 struct PstPair {
@@ -11,7 +10,10 @@ struct PstPair {
     int16_t endgame;
 };
 
-using PstTable = std::array<std::array<PstPair, 64>, 12>;
+// A plain array inside a record, so that a constexpr function can return it.
+struct PstTable {
+    PstPair values[12][64];
+};
 
 namespace pst_rows {
 
@@ -59,13 +61,13 @@ constexpr PstTable build() {
             {5 * KING_FILE[f] + 10 * KING_RANK[r], 12 * centre},
         };
         for (int type = 0; type < 6; ++type)
-            table[2 * type][s] = {static_cast<int16_t>(values[type][0]), static_cast<int16_t>(values[type][1])};
+            table.values[2 * type][s] = {static_cast<int16_t>(values[type][0]), static_cast<int16_t>(values[type][1])};
     }
     // Black's kinds mirror white's vertically with the sign turned.
     for (int kind = 0; kind < 12; kind += 2)
         for (int s = 0; s < 64; ++s) {
-            const PstPair white = table[kind][s ^ 56];
-            table[kind + 1][s] = {static_cast<int16_t>(-white.opening), static_cast<int16_t>(-white.endgame)};
+            const PstPair white = table.values[kind][s ^ 56];
+            table.values[kind + 1][s] = {static_cast<int16_t>(-white.opening), static_cast<int16_t>(-white.endgame)};
         }
     return table;
 }
@@ -74,4 +76,5 @@ constexpr PstTable build() {
 
 // Indexed by kind index and Square64; white's point of view, so black kinds
 // hold negated values.
-inline constexpr PstTable piece_square_table = pst_rows::build();
+inline constexpr PstTable PST_TABLE = pst_rows::build();
+inline constexpr const PstPair (&piece_square_table)[12][64] = PST_TABLE.values;

@@ -10,7 +10,7 @@ namespace {
 
 // A fingerprint of all 1536 values, equal to that of the table the engine
 // has always used: an edit to any entry changes the bench and shows here first.
-constexpr uint64_t table_fingerprint(const PstTable& table) {
+constexpr uint64_t table_fingerprint(const PstPair (&table)[12][64]) {
     uint64_t hash = 1469598103934665603ULL;
     for (const auto& kind : table)
         for (const PstPair& pair : kind)
