@@ -4,7 +4,7 @@
 #include <cctype>
 #include <memory>
 
-#include "board/fen.h"
+#include "rules/fen.h"
 #include "board/makemove.h"
 #include "review/pgn_lexer.h"
 #include "rules/san.h"

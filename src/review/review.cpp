@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "board/fen.h"
+#include "rules/fen.h"
 #include "board/makemove.h"
 #include "eval/wdl.h"
 #include "rules/attack.h"

@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "board/fen.h"
+#include "rules/fen.h"
 #include "support/board_check.h"
 #include "support/perft_data.h"
 
@@ -30,7 +30,6 @@ constexpr BadFenCase BAD_FEN_CASES[] = {
 };
 
 TEST(FenChecked, ReportsWhatTheFatalReaderWouldEndOn) {
-    test_tables_init();
     auto board = std::make_unique<Board>();
     for (const BadFenCase& c : BAD_FEN_CASES) {
         std::string error;
@@ -42,7 +41,6 @@ TEST(FenChecked, ReportsWhatTheFatalReaderWouldEndOn) {
 }
 
 TEST(FenChecked, SetsTheSameBoardAsTheFatalReader) {
-    test_tables_init();
     auto checked = std::make_unique<Board>();
     auto fatal = std::make_unique<Board>();
     for (const std::string& fen : perft_and_960_fens()) {

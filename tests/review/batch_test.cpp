@@ -29,8 +29,6 @@ std::vector<std::string> review_all(const PgnFile& file, int jobs, int threads) 
 }
 
 TEST(ThreadsReviewBatch, JobsGiveTheReviewsOfOneInInputOrder) {
-    test_tables_init();
-    eval_tables_init();
     std::string text;
     const char* const openings[] = {"1. e4 e5 2. Nf3", "1. d4 Nf6 2. c4 e6", "1. c4 c5", "1. Nf3 d5 2. g3",
                                     "1. e4 c5 2. Nf3 d6 3. d4"};

@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "board/fen.h"
+#include "rules/fen.h"
 #include "board/makemove.h"
 #include "review/pgn.h"
 #include "rules/san.h"
@@ -27,7 +27,6 @@ std::string main_line(const PgnGame& game) {
 }
 
 PgnGame only_game(const std::string& text) {
-    test_tables_init();
     PgnFile file = pgn_read(text);
     EXPECT_EQ(file.error, "");
     EXPECT_EQ(file.games.size(), 1u);
@@ -79,7 +78,6 @@ const StartCase START_CASES[] = {
 
 TEST(PgnReader, StartPositionsNumbersAndVariants) {
     for (const StartCase& c : START_CASES) {
-        test_tables_init();
         const PgnFile file = pgn_read(c.text);
         ASSERT_EQ(file.games.size(), 1u) << c.text;
         const PgnGame& game = file.games[0];
@@ -99,7 +97,6 @@ TEST(PgnReader, ThousandsOfGamesInOrder) {
     std::string text;
     for (int i = 0; i < 3000; ++i)
         text += "[Event \"" + std::to_string(i) + "\"]\n\n1. e4 e5 2. Nf3 Nc6 " + (i % 2 ? "1-0" : "1/2-1/2") + "\n\n";
-    test_tables_init();
     const PgnFile file = pgn_read(text);
     ASSERT_EQ(file.games.size(), 3000u);
     for (int i = 0; i < 3000; i += 499) {
@@ -140,7 +137,6 @@ TEST(PgnReader, MalformedGamesAreNamedAndTheRestRead) {
     for (const MalformedCase& c : MALFORMED_CASES) {
         const std::string text = std::string("[Event \"first\"]\n\n1. d4 d5 *\n\n") + c.middle +
                                  "\n\n[Event \"last\"]\n\n1. c4 c5 1-0\n";
-        test_tables_init();
         const PgnFile file = pgn_read(text);
         EXPECT_EQ(file.error, "") << c.middle;
         ASSERT_GE(file.games.size(), 2u) << c.middle;
@@ -171,7 +167,6 @@ TEST(PgnReader, InputThatIsNotPgnAtAll) {
         {"Dear reader, this is a letter.\n", "the input is not PGN: no tag pair and no legal move in it"},
         {"%only an escape line\n", "no games in the input"},
     };
-    test_tables_init();
     for (const NotPgnCase& c : cases) EXPECT_EQ(pgn_read(c.text).error, c.error) << c.text;
 }
 

@@ -4,7 +4,7 @@
 #include <set>
 #include <string>
 
-#include "board/fen.h"
+#include "rules/fen.h"
 #include "board/makemove.h"
 #include "rules/legal.h"
 #include "rules/san.h"
@@ -30,7 +30,6 @@ bool round_trips(Board& board, bool chess960, std::string& why) {
 }
 
 void expect_round_trips(const std::vector<std::string>& fens, bool chess960) {
-    test_tables_init();
     auto board = std::make_unique<Board>();
     for (const std::string& fen : fens) {
         board_from_fen(*board, fen.c_str(), chess960);
@@ -81,7 +80,6 @@ constexpr SanWriteCase SAN_WRITE_CASES[] = {
 };
 
 TEST(SanWrite, WritesTheLeastThatNamesTheMove) {
-    test_tables_init();
     auto board = std::make_unique<Board>();
     for (const SanWriteCase& c : SAN_WRITE_CASES) {
         board_from_fen(*board, c.fen);
@@ -91,7 +89,6 @@ TEST(SanWrite, WritesTheLeastThatNamesTheMove) {
 }
 
 TEST(SanWrite, Chess960CastlingIsWrittenAsCastling) {
-    test_tables_init();
     auto board = std::make_unique<Board>();
     // King on b1, rooks on a1 and h1: the long castle lands the king on c1.
     board_from_fen(*board, "r5kr/8/8/8/8/8/8/RK5R w HAha - 0 1", true);
@@ -138,7 +135,6 @@ const SanReadCase SAN_READ_CASES[] = {
 };
 
 TEST(SanRead, ReadsTheFormsFilesUseAndRefusesTheRest) {
-    test_tables_init();
     auto board = std::make_unique<Board>();
     for (const SanReadCase& c : SAN_READ_CASES) {
         board_from_fen(*board, c.fen, c.chess960);

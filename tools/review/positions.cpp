@@ -5,18 +5,16 @@
 #include <memory>
 #include <string>
 
-#include "board/fen.h"
+#include "rules/fen.h"
 #include "board/makemove.h"
 #include "review/pgn.h"
 #include "rules/legal.h"
-#include "search/startup.h"
 
 int main(int argc, char** argv) {
     if (argc != 2) {
         fprintf(stderr, "usage: review-positions FILE.pgn\n");
         return 2;
     }
-    engine_tables_init();
     FILE* stream = fopen(argv[1], "rb");
     if (stream == nullptr) return 1;
     std::string text;

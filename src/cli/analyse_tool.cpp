@@ -20,7 +20,7 @@
 #include "search/threads.h"
 #include "search/worker.h"
 #include "shell/shell.h"
-#include "tools/tools.h"
+#include "cli/cli.h"
 
 namespace {
 
@@ -294,7 +294,6 @@ int analyse_main(int argc, char** argv) {
 
     const bool bar = !options.quiet && isatty(STDERR_FILENO);
     const std::string settings = settings_text(options.limits);
-    eval_tables_init();
     batch_review(
         games, options.limits, options.jobs,
         [&](const ReviewedGame& reviewed) {
