@@ -5,20 +5,33 @@
       Searches every position of POSITIONS (the output of review-positions)
       with the reference engine, its UCI_ShowWDL on, and keeps the win/draw/
       loss chances and the best move of each.
-  measure.py compare POSITIONS LABELS.json REVIEWED.pgn
+  measure.py compare POSITIONS LABELS.json REVIEWED.pgn [--own-model]
       Grades every move from the reference's expected scores with the
       review's thresholds and compares with the grades (NAGs $6 $2 $4) that
-      velmora analyse wrote into REVIEWED.pgn.
+      velmora analyse wrote into REVIEWED.pgn. The expected scores are the
+      reference's own win/draw/loss chances, or with --own-model its
+      centipawn scores through this engine's model (src/eval/wdl.h).
 
 Standard library only.
 """
 import json
+import math
 import re
 import subprocess
 import sys
 
 INACCURACY, MISTAKE, BLUNDER = 0.08, 0.15, 0.25
 GRADE_OF_NAG = {6: 1, 2: 2, 4: 3}
+WDL_MIDPOINT, WDL_SCALE = 115.6, 119.2
+
+
+def own_model_score(score):
+    """The expected score of a reference [kind, value] score under this engine's model."""
+    kind, value = score
+    if kind == "mate":
+        return 0.0 if value <= 0 else 1.0
+    win = lambda cp: 1.0 / (1.0 + math.exp((WDL_MIDPOINT - cp) / WDL_SCALE))
+    return 0.5 * (1.0 + win(value) - win(-value))
 
 
 def read_positions(path):
@@ -112,7 +125,7 @@ def grade(drop):
     return 3 if drop >= BLUNDER else 2 if drop >= MISTAKE else 1 if drop >= INACCURACY else 0
 
 
-def compare(positions_path, labels_path, pgn_path):
+def compare(positions_path, labels_path, pgn_path, own_model=False):
     rows = read_positions(positions_path)
     labels = json.load(open(labels_path))
     ours = review_grades(pgn_path)
@@ -127,8 +140,11 @@ def compare(positions_path, labels_path, pgn_path):
             if row["legal"] < 2 or lab["best"] == row["move"]:
                 moves.append(0)
                 continue
-            es = lambda w: (w[0] + w[1] / 2) / 1000
-            moves.append(grade(max(0.0, es(lab["wdl"]) - (1 - es(nxt["wdl"])))))
+            if own_model:
+                es = lambda label: own_model_score(label["score"])
+            else:
+                es = lambda label: (label["wdl"][0] + label["wdl"][1] / 2) / 1000
+            moves.append(grade(max(0.0, es(lab) - (1 - es(nxt)))))
         reference.append(moves)
     pairs = [(r, o) for rg, og in zip(reference, ours) for r, o in zip(rg, og)]
     sf_blunders = [o for r, o in pairs if r == 3]
@@ -149,8 +165,8 @@ def main(argv):
         engine = argv[argv.index("--engine") + 1] if "--engine" in argv else "stockfish"
         depth = int(argv[argv.index("--depth") + 1]) if "--depth" in argv else 18
         label(argv[2], argv[3], engine, depth)
-    elif len(argv) == 5 and argv[1] == "compare":
-        compare(argv[2], argv[3], argv[4])
+    elif len(argv) in (5, 6) and argv[1] == "compare":
+        compare(argv[2], argv[3], argv[4], own_model=argv[5:] == ["--own-model"])
     else:
         print(__doc__, file=sys.stderr)
         return 2
