@@ -1,7 +1,4 @@
 // "velmora analyse": the game review of a PGN file.
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -19,6 +16,7 @@
 #include "review/svg.h"
 #include "search/threads.h"
 #include "search/worker.h"
+#include "shell/platform.h"
 #include "shell/shell.h"
 #include "cli/cli.h"
 
@@ -160,16 +158,8 @@ class WholeFile {
 public:
     bool open(const std::string& path) {
         path_ = path;
-        temp_ = path + ".XXXXXX";
-        const int descriptor = mkstemp(temp_.data());
-        if (descriptor < 0) return fail("cannot create a file beside");
-        stream_ = fdopen(descriptor, "wb");
-        if (stream_ == nullptr) {
-            close(descriptor);
-            unlink(temp_.c_str());
-            return fail("cannot write");
-        }
-        return true;
+        stream_ = file_create_beside(path, temp_);
+        return stream_ != nullptr || fail("cannot create a file beside");
     }
     bool write(const std::string& text) {
         if (stream_ != nullptr && fwrite(text.data(), 1, text.size(), stream_) != text.size()) ok_ = false;
@@ -177,22 +167,18 @@ public:
     }
     bool commit() {
         if (stream_ == nullptr) return false;
-        ok_ &= fflush(stream_) == 0 && fsync(fileno(stream_)) == 0;
-        ok_ &= fclose(stream_) == 0;
+        FILE* stream = stream_;
         stream_ = nullptr;
-        // The new file takes the permissions a plain create would give it.
-        const mode_t mask = umask(0);
-        umask(mask);
-        chmod(temp_.c_str(), 0666 & ~mask);
-        if (ok_ && rename(temp_.c_str(), path_.c_str()) == 0) return true;
-        unlink(temp_.c_str());
+        const bool committed = ok_ ? file_commit(stream, temp_, path_) : (fclose(stream), false);
+        if (committed) return true;
+        std::remove(temp_.c_str());
         return fail("cannot write");
     }
     void abandon() {
         if (stream_ == nullptr) return;
         fclose(stream_);
         stream_ = nullptr;
-        unlink(temp_.c_str());
+        std::remove(temp_.c_str());
     }
     ~WholeFile() { abandon(); }
 
@@ -292,7 +278,7 @@ int analyse_main(int argc, char** argv) {
     WholeFile output;
     if (!options.output.empty() && !output.open(options.output)) return 1;
 
-    const bool bar = !options.quiet && isatty(STDERR_FILENO);
+    const bool bar = !options.quiet && stderr_is_terminal();
     const std::string settings = settings_text(options.limits);
     batch_review(
         games, options.limits, options.jobs,
