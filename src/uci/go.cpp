@@ -143,7 +143,11 @@ void go_limits(const GoRequest& request, int side_to_move, bool ponder_option, S
         double factor = ponder_option ? 1.25 : 1.0;
         double budget = share * factor;
         limits.time_budget = budget < available ? budget : available;
-        double ceiling = limits.time_budget > 0.5 * total ? limits.time_budget : 0.5 * total;
+        // Half of what is on the clock at most, however many increments are
+        // still to come: they arrive only move by move, so counting them in
+        // would let one move spend nearly the whole clock.
+        const double half = 0.5 * std::min(total, available);
+        double ceiling = limits.time_budget > half ? limits.time_budget : half;
         limits.time_ceiling = available < ceiling ? available : ceiling;
         limits.time_capped = true;
     }
