@@ -96,16 +96,19 @@ void on_setoption(UciSession& s, char* line) {
 }
 
 // A command a running search would otherwise drop is kept for after it; so
-// is every line behind a kept one, so that "readyok" still answers for
-// everything sent before "isready". Only stop, ponderhit and quit act at once.
+// is every line behind a kept one, so that the kept lines run in the order
+// they came. Stop, ponderhit and quit act at once, and so does isready: an
+// interface may wait for its answer before it sends the stop. Every line is
+// kept, however many: what the peer sends is what bounds them.
 bool keep_for_later(UciSession& s, const char* line) {
     if (!busy(s)) return false;
-    const bool act_now = strcmp(line, "stop") == 0 || strcmp(line, "ponderhit") == 0 || strcmp(line, "quit") == 0;
+    const bool act_now = strcmp(line, "stop") == 0 || strcmp(line, "ponderhit") == 0 || strcmp(line, "quit") == 0 ||
+                         strcmp(line, "isready") == 0;
     if (act_now) return false;
     const bool waits_for_search = starts_with(line, "go ") || strcmp(line, "go") == 0 || starts_with(line, "position ") ||
                                   starts_with(line, "setoption ") || strcmp(line, "ucinewgame") == 0;
     if (!waits_for_search && s.kept_lines.empty()) return false;
-    if (s.kept_lines.size() < KEPT_LINES_LIMIT) s.kept_lines.emplace_back(line);
+    s.kept_lines.emplace_back(line);
     return true;
 }
 
