@@ -205,7 +205,7 @@ void parse_go(UciSession& session, const char* line) {
     SearchLimits limits{};
     const EngineOptions& options = session.options;
     go_limits(request, session.position.side_to_move, option_bool(options, "Ponder"), limits,
-              option_int(options, "Move Overhead") / 1000.0);
+              option_spin(options, "Move Overhead") / 1000.0);
     limits.multipv = std::clamp(option_int(options, "MultiPV"), 1, MOVE_LIST_CAPACITY);
     limits.single_reply_extension = option_bool(options, "SingleReply Extension");
     // Read once here; the nodes test the copied flag.
@@ -216,8 +216,11 @@ void parse_go(UciSession& session, const char* line) {
         Board board = session.position;
         MoveList legal;
         gen_legal_moves(legal, board);
+        // Read as "position ... moves" reads its moves: with UCI_Chess960 a
+        // castle is the king taking its rook.
+        const bool chess960 = option_bool(options, "UCI_Chess960");
         for (const std::string& text : request.searchmoves) {
-            const Move move = move_from_text(text.c_str(), board);
+            const Move move = move_from_text(text.c_str(), board, chess960);
             const bool is_legal = std::find(legal.moves, legal.moves + legal.size, move) != legal.moves + legal.size;
             if (move != MOVE_NONE && is_legal && limits.root_moves.size < MOVE_LIST_CAPACITY)
                 limits.root_moves.moves[limits.root_moves.size++] = move;

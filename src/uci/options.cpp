@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -48,6 +49,14 @@ int option_int(const EngineOptions& options, const char* name) {
     if (value > INT_MAX) return INT_MAX;
     if (value < INT_MIN) return INT_MIN;
     return static_cast<int>(value);
+}
+
+int option_spin(const EngineOptions& options, const char* name) {
+    const int row = option_find(name);
+    int low = INT_MIN;
+    int high = INT_MAX;
+    if (row >= 0) std::sscanf(OPTION_SPECS[row].extra, "min %d max %d", &low, &high);
+    return std::clamp(option_int(options, name), low, high);
 }
 
 bool option_bool(const EngineOptions& options, const char* name) {
