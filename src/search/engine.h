@@ -87,4 +87,8 @@ struct SharedSearch {
     SearchListener* listener = nullptr;
     // The helper threads beside the main one; none in a one-thread search.
     SearchThreads* helpers = nullptr;
+    // Nodes of every thread of the search as of each one's last report: the
+    // main thread adds its own at every progress update, a helper at its
+    // periodic check.
+    std::atomic<int64_t> searched_nodes = 0;
 };

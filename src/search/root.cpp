@@ -282,9 +282,11 @@ static void iterate(SearchWorker& worker, const Board& position) {
         }
         root.previous_value = worker.best.value;
 
+        worker.finished = worker.best;
         double elapsed = worker.elapsed;
+        const bool nodes_spent = limits.nodes_capped && worker.total_nodes >= limits.node_cap;
         if (limits.depth_capped && d >= limits.depth_cap) root.stop_soon = true;
-        if (limits.nodes_capped && worker.nodes >= limits.node_cap) root.stop_soon = true;
+        if (nodes_spent) root.stop_soon = true;
         if (limits.time_capped) {
             if (elapsed >= limits.time_budget && !root.value_dropped_before) root.stop_soon = true;
             if (elapsed >= 0.2 * limits.time_budget && root.easy_move) root.stop_soon = true;
@@ -295,8 +297,7 @@ static void iterate(SearchWorker& worker, const Board& position) {
         if (shared.stop_requested) return;
         if (root.stop_soon && !limits.ignore_limits) return;
         // A limited strength's caps hold even while pondering.
-        const bool level_spent = (limits.depth_capped && d >= limits.depth_cap) ||
-                                 (limits.nodes_capped && worker.nodes >= limits.node_cap);
+        const bool level_spent = (limits.depth_capped && d >= limits.depth_cap) || nodes_spent;
         if (limits.strength_limited && level_spent) return;
     }
 }
@@ -320,8 +321,29 @@ static void iterate_helper(SearchWorker& worker, const Board& position) {
     }
 }
 
+// A node limit is checked often enough to overshoot it by at most 1 % or
+// 100 nodes, so fixed-node games stay close to their count; the helpers
+// search as fast as the main thread, so with them every thread checks as
+// many times more often.
+static int node_check_period(const SharedSearch& shared) {
+    const int threads = 1 + (shared.helpers != nullptr ? shared.helpers->size() : 0);
+    const int64_t period = std::clamp<int64_t>(shared.limits.node_cap / 100, 100, CHECK_PERIOD) / threads;
+    return static_cast<int>(std::max<int64_t>(period, 1));
+}
+
 void helper_search(SharedSearch& shared, SearchWorker& worker, const Board& position) {
     worker_init(worker, shared);
+    // A helper looks for the stop at every node, so that helpers beyond the
+    // free cores still leave as soon as they run, and reports its nodes as
+    // often as the main thread checks its node cap.
+    worker.check_period = 1;
+    worker.nodes_to_check = 1;
+    const SearchLimits& limits = shared.limits;
+    if (limits.nodes_capped) {
+        worker.publish_period = node_check_period(shared);
+        worker.nodes_to_publish = worker.publish_period;
+        if (!limits.ignore_limits) worker.leave_at_nodes = std::max<int64_t>(limits.node_cap, 1);
+    }
     worker.board = position;
     gen_legal_moves(worker.root.list, worker.board);
     keep_only_root_moves(worker.root.list, shared.limits.root_moves);
@@ -330,7 +352,7 @@ void helper_search(SharedSearch& shared, SearchWorker& worker, const Board& posi
         order_root_moves(worker.ordering, shared.table, worker.root.list, worker.board);
         iterate_helper(worker, position);
     }
-    worker.published_nodes.store(worker.nodes, std::memory_order_relaxed);
+    worker_publish_nodes(worker);
 }
 
 // The main thread's line stands unless a helper completed a deeper
@@ -344,6 +366,19 @@ static void adopt_helper_line(SearchWorker& worker) {
     worker.best = *line;
     progress_update(worker);
     worker.shared->listener->best_line_found(worker);
+}
+
+// With several lines the best move is the first reported line's: a search
+// cut inside an iteration goes back to the last complete one, and one cut
+// in its first iteration reports the lines it has.
+static void keep_reported_lines(SearchWorker& worker) {
+    if (worker.shared->limits.multipv < 2 || worker.root.list.size < 2) return;
+    if (worker.finished.move != MOVE_NONE) {
+        worker.best = worker.finished;
+    } else if (worker.root_line_count > 0) {
+        progress_update(worker);
+        worker.shared->listener->root_lines_found(worker);
+    }
 }
 
 void keep_only_root_moves(MoveList& list, const MoveList& wanted) {
@@ -360,6 +395,7 @@ void keep_only_root_moves(MoveList& list, const MoveList& wanted) {
 void search_start(SharedSearch& shared, SearchWorker& worker, const Board& position, const SearchLimits& limits) {
     shared.limits = limits;
     shared.stop_requested = false;
+    shared.searched_nodes = 0;
     worker_init(worker, shared);
 
     RootList& root = worker.root;
@@ -370,11 +406,8 @@ void search_start(SharedSearch& shared, SearchWorker& worker, const Board& posit
         shared.limits.depth_cap = 4;
     }
     keep_only_root_moves(root.list, limits.root_moves);
-    // A node limit is checked often enough to overshoot it by at most 1 %
-    // or 100 nodes, so fixed-node games stay close to their count.
     if (limits.nodes_capped) {
-        const int64_t period = std::clamp<int64_t>(limits.node_cap / 100, 100, CHECK_PERIOD);
-        worker.check_period = static_cast<int>(period);
+        worker.check_period = node_check_period(shared);
         worker.nodes_to_check = worker.check_period;
     }
 
@@ -387,6 +420,7 @@ void search_start(SharedSearch& shared, SearchWorker& worker, const Board& posit
         order_root_moves(worker.ordering, shared.table, root.list, worker.board);
         iterate(worker, position);
     }
+    keep_reported_lines(worker);
     if (shared.helpers != nullptr) {
         shared.helpers->stop_and_wait();
         adopt_helper_line(worker);

@@ -55,12 +55,6 @@ void SearchThreads::shutdown() {
     if (shared_ != nullptr) shared_->helpers = nullptr;
 }
 
-int64_t SearchThreads::nodes() const {
-    int64_t total = 0;
-    for (int i = 0; i < size(); ++i) total += workers_[i]->published_nodes.load(std::memory_order_relaxed);
-    return total;
-}
-
 const BestLine* SearchThreads::deepest_finished() const {
     const BestLine* deepest = nullptr;
     for (int i = 0; i < size(); ++i) {

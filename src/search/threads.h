@@ -36,8 +36,6 @@ public:
     void stop_and_wait();
     // Stops any search and ends every thread.
     void shutdown();
-    // Nodes the helpers have counted so far in this search.
-    int64_t nodes() const;
     // The best line of the deepest iteration a helper completed, or null.
     const BestLine* deepest_finished() const;
 

@@ -4,7 +4,6 @@
 // threads share is the SharedSearch the worker points to.
 #pragma once
 
-#include <atomic>
 #include <csetjmp>
 #include <cstdint>
 #include <type_traits>
@@ -68,7 +67,7 @@ struct SearchWorker {
     OrderingTables ordering;
     RootList root;
     BestLine best;
-    // A helper's line of its last completed iteration (MOVE_NONE before one).
+    // The line of the last completed iteration (MOVE_NONE before one).
     BestLine finished;
     // With several principal variations: the exact results of the current
     // iteration, best first.
@@ -80,9 +79,13 @@ struct SearchWorker {
     int candidate_count;
     int candidate_depth;
     int64_t nodes;
-    // A helper's node count as of its last periodic check, for the main
-    // thread's sums.
-    std::atomic<int64_t> published_nodes;
+    // The part of `nodes` already added to shared->searched_nodes.
+    int64_t nodes_published;
+    // A helper's nodes until it next adds its count to the shared sum.
+    int nodes_to_publish;
+    int publish_period;
+    // A helper leaves once every thread's nodes reach this many (0: never).
+    int64_t leave_at_nodes;
     int max_height;  // seldepth
     int nodes_to_check;
     int check_period;
@@ -109,8 +112,12 @@ void worker_init(SearchWorker& worker, SharedSearch& shared);
 void worker_reset(SearchWorker& worker);
 // The check made every check_period nodes: statistics, waiting commands,
 // hard limits. Jumps back to the abort point instead of returning when the
-// search must end.
+// search must end; before the first iteration is complete, only once a root
+// move has a value and only for a stop, the ceiling or the node cap.
 void search_poll(SearchWorker& worker);
+// Adds the worker's nodes since its last call to the shared sum; returns
+// the sum, every thread's nodes as far as they are known.
+int64_t worker_publish_nodes(SearchWorker& worker);
 // Recomputes total_nodes, elapsed, nps and cpu_load from the shared clock
 // and the node counts.
 void progress_update(SearchWorker& worker);

@@ -88,7 +88,7 @@ TEST(Threads, HelpersSearchToAFixedDepthAndAddTheirNodes) {
         EXPECT_GE(search->main.best.depth, 6) << round;
         EXPECT_LE(search->main.best.depth, 6) << round;  // helpers stop at the cap too
         EXPECT_GT(search->main.total_nodes, search->main.nodes) << round;
-        EXPECT_EQ(search->main.total_nodes, search->main.nodes + search->helpers.nodes()) << round;
+        EXPECT_EQ(search->main.total_nodes, search->shared.searched_nodes.load()) << round;
     }
     release(*search);
 }
