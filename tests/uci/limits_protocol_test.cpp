@@ -80,8 +80,11 @@ TEST(LongFirstIteration, TheClockAStopAndANodeCapAnswerInTime) {
     EXPECT_LT(answer, 400);
     EXPECT_EQ(lines.back(), "bestmove h1h8 ponder g7h8");
 
+    // Depth 1 takes 86,751 nodes here; the clock leaves nothing, so the
+    // search ends at the first check after the first root move's value.
     engine_send(engine, TACTICAL);
-    EXPECT_LT(answer_ms(engine, "go wtime 30 btime 30 winc 10 binc 10", lines), 60);
+    answer_ms(engine, "go wtime 30 btime 30 winc 10 binc 10", lines);
+    EXPECT_LE(final_nodes(lines), 20000);
     EXPECT_EQ(lines.back().compare(0, 9, "bestmove "), 0);
     engine_send(engine, "quit");
     EXPECT_EQ(engine_wait(engine), 0);
