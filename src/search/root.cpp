@@ -1,13 +1,13 @@
 #include "search/root.h"
 
 #include <algorithm>
-#include <csetjmp>
 
 #include "board/makemove.h"
 #include "rules/attack.h"
 #include "rules/check.h"
 #include "rules/legal.h"
 #include "search/ordering.h"
+#include "search/node.h"
 #include "search/search.h"
 #include "search/strength.h"
 #include "search/threads.h"
@@ -130,117 +130,121 @@ void set_best_line(SearchWorker& worker, Move move, int value, int bound, int de
     line_keep_legal(best.line, worker.board);
 }
 
-// The root pass with several principal variations: the first `lines` moves
-// get a full window, every later one a zero window at the value of the
-// weakest kept line and a full window again when it beats that value, so
-// each kept line has an exact value.
-int root_search_lines(SearchWorker& worker, int depth, int lines) {
-    MoveList& list = worker.root.list;
-    Board& board = worker.board;
+// A root move's search: its value, and whether that value is exact.
+struct RootResult {
+    int value;
+    bool exact;
+};
+
+// The pass's window and best value so far.
+struct RootPass {
+    int depth;
+    int lines;         // 1, or the lines that get an exact value
+    bool full_window;  // every move gets an exact value (iteration 1)
+    int alpha;
+    int best;
+};
+
+// The single line: the first move with a full window, every later one with
+// a zero window and a full window again when it beats the best. A later
+// move that beats the best cancels an easy move and a planned stop.
+RootResult search_best_move(SearchWorker& worker, const RootPass& pass, int new_depth, Move* child_line) {
+    const int alpha = pass.alpha;
+    if (pass.full_window || pass.best == SCORE_NONE)
+        return {-search_node(worker, -SCORE_MATE, -alpha, new_depth, 1, child_line, NODE_PV, 0), true};
+    const int value = -search_node(worker, -alpha - 1, -alpha, new_depth, 1, child_line, NODE_CUT, 0);
+    if (worker.aborted || value <= alpha) return {value, true};
     RootList& root = worker.root;
+    root.best_changed = true;
+    root.easy_move = false;
+    root.stop_soon = false;
+    announce_current_move(worker);
+    return {-search_node(worker, -SCORE_MATE, -alpha, new_depth, 1, child_line, NODE_PV, 0), true};
+}
 
-    const bool in_check = start_root_pass(worker);
-    worker.root_line_count = 0;
-    int best = SCORE_NONE;
-    const bool single_reply = in_check && list.size == 1 && worker.shared->limits.single_reply_extension;
-    Move child_line[LINE_CAPACITY];
+// Several lines: the first `lines` moves get a full window, every later one
+// a zero window at the value of the weakest kept line and a full window
+// again when it beats that value, so each kept line has an exact value.
+RootResult search_line_move(SearchWorker& worker, const RootPass& pass, int new_depth, Move* child_line) {
+    if (worker.root_line_count < pass.lines)
+        return {-search_node(worker, -SCORE_MATE, SCORE_MATE, new_depth, 1, child_line, NODE_PV, 0), true};
+    const int alpha = worker.root_lines[pass.lines - 1].value;
+    const int value = -search_node(worker, -alpha - 1, -alpha, new_depth, 1, child_line, NODE_CUT, 0);
+    if (worker.aborted || value <= alpha) return {value, false};
+    announce_current_move(worker);
+    return {-search_node(worker, -SCORE_MATE, SCORE_MATE, new_depth, 1, child_line, NODE_PV, 0), true};
+}
 
-    for (int i = 0; i < list.size; ++i) {
-        const Move move = list.moves[i];
-        const int new_depth = enter_root_move(worker, i, depth, single_reply);
-
-        UndoRecord undo;
-        move_make(board, move, undo);
-        bool exact = worker.root_line_count < lines;
-        int value;
-        if (exact) {
-            value = -search_node(worker, -SCORE_MATE, SCORE_MATE, new_depth, 1, child_line, NODE_PV, 0);
-        } else {
-            const int alpha = worker.root_lines[lines - 1].value;
-            value = -search_node(worker, -alpha - 1, -alpha, new_depth, 1, child_line, NODE_CUT, 0);
-            if (value > alpha) {
-                announce_current_move(worker);
-                value = -search_node(worker, -SCORE_MATE, SCORE_MATE, new_depth, 1, child_line, NODE_PV, 0);
-                exact = true;
-            }
-        }
-        move_unmake(board, move, undo);
-
-        list.values[i] = static_cast<int16_t>(exact ? value : -SCORE_MATE);
-        if (!exact) continue;
-        keep_root_line(worker, move, value, child_line, lines);
-        if (value <= best) continue;
-        if (best != SCORE_NONE) {
-            root.best_changed = true;
-            root.easy_move = false;
-            root.stop_soon = false;
-        }
-        best = value;
-        set_best_line(worker, move, value, BOUND_EXACT, depth, child_line);
-        announce_best_line(worker, false);
+// Takes the single line's result of the i-th move; true when the pass ends
+// (a mate found).
+bool take_best_move(SearchWorker& worker, RootPass& pass, int i, int value, const Move* child_line) {
+    MoveList& list = worker.root.list;
+    const int alpha = pass.alpha;
+    list.values[i] = static_cast<int16_t>(value <= alpha ? -SCORE_MATE : value < SCORE_MATE ? value : SCORE_MATE);
+    if (value <= pass.best) return false;
+    if (pass.best == SCORE_NONE || value > alpha) {
+        const int bound = value <= alpha ? BOUND_UPPER : value >= SCORE_MATE ? BOUND_LOWER : BOUND_EXACT;
+        set_best_line(worker, list.moves[i], value, bound, pass.depth, child_line);
+        announce_best_line(worker);
     }
+    pass.best = value;
+    if (value <= alpha) return false;
+    // Iteration 1 keeps the full window, so every root move gets an exact value.
+    if (!pass.full_window) pass.alpha = value;
+    return value >= SCORE_MATE;
+}
 
-    sort_moves(list);
-    worker.shared->listener->root_lines_found(worker);
-    if (-SCORE_MATE < best && best < SCORE_MATE) line_store_in_table(*worker.table, worker.best.line, board);
-    return best;
+// Takes one of several lines' results of the i-th move: an exact value joins
+// the kept lines, and a new best cancels an easy move and a planned stop.
+void take_line_move(SearchWorker& worker, RootPass& pass, int i, const RootResult& result, const Move* child_line) {
+    MoveList& list = worker.root.list;
+    RootList& root = worker.root;
+    const Move move = list.moves[i];
+    list.values[i] = static_cast<int16_t>(result.exact ? result.value : -SCORE_MATE);
+    if (!result.exact) return;
+    keep_root_line(worker, move, result.value, child_line, pass.lines);
+    if (result.value <= pass.best) return;
+    if (pass.best != SCORE_NONE) {
+        root.best_changed = true;
+        root.easy_move = false;
+        root.stop_soon = false;
+    }
+    pass.best = result.value;
+    set_best_line(worker, move, result.value, BOUND_EXACT, pass.depth, child_line);
+    announce_best_line(worker, false);
 }
 
 }  // namespace
 
 int root_search(SearchWorker& worker, int depth, bool full_window) {
-    // Helpers search one line: the reported lines are the main thread's.
-    const int lines = worker.helper_index != 0 ? 1 : std::min(worker.shared->limits.multipv, worker.root.list.size);
-    if (lines > 1) return root_search_lines(worker, depth, lines);
-
     MoveList& list = worker.root.list;
     Board& board = worker.board;
-    RootList& root = worker.root;
+    // Helpers search one line: the reported lines are the main thread's.
+    const int lines = worker.helper_index != 0 ? 1 : std::min(worker.shared->limits.multipv, list.size);
+    RootPass pass{depth, lines, full_window, -SCORE_MATE, SCORE_NONE};
 
     const bool in_check = start_root_pass(worker);
-    int best = SCORE_NONE;
-    int alpha = -SCORE_MATE;
+    if (lines > 1) worker.root_line_count = 0;
     const bool single_reply = in_check && list.size == 1 && worker.shared->limits.single_reply_extension;
     Move child_line[LINE_CAPACITY];
 
     for (int i = 0; i < list.size; ++i) {
         const Move move = list.moves[i];
         const int new_depth = enter_root_move(worker, i, depth, single_reply);
-
         UndoRecord undo;
         move_make(board, move, undo);
-        int value;
-        if (full_window || best == SCORE_NONE) {
-            value = -search_node(worker, -SCORE_MATE, -alpha, new_depth, 1, child_line, NODE_PV, 0);
-        } else {
-            value = -search_node(worker, -alpha - 1, -alpha, new_depth, 1, child_line, NODE_CUT, 0);
-            if (value > alpha) {
-                root.best_changed = true;
-                root.easy_move = false;
-                root.stop_soon = false;
-                announce_current_move(worker);
-                value = -search_node(worker, -SCORE_MATE, -alpha, new_depth, 1, child_line, NODE_PV, 0);
-            }
-        }
+        const RootResult result = lines > 1 ? search_line_move(worker, pass, new_depth, child_line)
+                                            : search_best_move(worker, pass, new_depth, child_line);
         move_unmake(board, move, undo);
-
-        list.values[i] = static_cast<int16_t>(value <= alpha ? -SCORE_MATE : value < SCORE_MATE ? value : SCORE_MATE);
-
-        if (value <= best) continue;
-        if (best == SCORE_NONE || value > alpha) {
-            const int bound = value <= alpha ? BOUND_UPPER : value >= SCORE_MATE ? BOUND_LOWER : BOUND_EXACT;
-            set_best_line(worker, move, value, bound, depth, child_line);
-            announce_best_line(worker);
-        }
-        best = value;
-        if (value > alpha) {
-            // Iteration 1 keeps the full window, so every root move gets an exact value.
-            if (!full_window) alpha = value;
-            if (value >= SCORE_MATE) break;
-        }
+        // A search that must end leaves the pass as it is.
+        if (worker.aborted) return 0;
+        if (lines > 1) take_line_move(worker, pass, i, result, child_line);
+        else if (take_best_move(worker, pass, i, result.value, child_line)) break;
     }
 
     sort_moves(list);
+    if (lines > 1) worker.shared->listener->root_lines_found(worker);
+    const int best = pass.best;
     if (-SCORE_MATE < best && best < SCORE_MATE) line_store_in_table(*worker.table, worker.best.line, board);
     return best;
 }
@@ -255,8 +259,7 @@ static void keep_candidates(SearchWorker& worker, int depth) {
     worker.candidate_depth = depth;
 }
 
-// The iterations of one search; search_start holds the abort point, so its
-// own frame changes nothing after setting it.
+// The iterations of one search, until a stop rule or an abandon ends them.
 static void iterate(SearchWorker& worker, const Board& position) {
     SharedSearch& shared = *worker.shared;
     const SearchLimits& limits = shared.limits;
@@ -268,6 +271,7 @@ static void iterate(SearchWorker& worker, const Board& position) {
         worker.board = position;
 
         root_search(worker, ONE_PLY * d, d <= 1);
+        if (worker.aborted) return;
 
         progress_update(worker);
         shared.listener->iteration_finished(worker, d);
@@ -283,22 +287,7 @@ static void iterate(SearchWorker& worker, const Board& position) {
         root.previous_value = worker.best.value;
 
         worker.finished = worker.best;
-        double elapsed = worker.elapsed;
-        const bool nodes_spent = limits.nodes_capped && worker.total_nodes >= limits.node_cap;
-        if (limits.depth_capped && d >= limits.depth_cap) root.stop_soon = true;
-        if (nodes_spent) root.stop_soon = true;
-        if (limits.time_capped) {
-            if (elapsed >= limits.time_budget && !root.value_dropped_before) root.stop_soon = true;
-            if (elapsed >= 0.2 * limits.time_budget && root.easy_move) root.stop_soon = true;
-            if (elapsed >= 0.6 * limits.time_budget && !root.value_dropped_before && !root.best_changed)
-                root.stop_soon = true;
-        }
-
-        if (shared.stop_requested) return;
-        if (root.stop_soon && !limits.ignore_limits) return;
-        // A limited strength's caps hold even while pondering.
-        const bool level_spent = (limits.depth_capped && d >= limits.depth_cap) || nodes_spent;
-        if (limits.strength_limited && level_spent) return;
+        if (search_stop_rules(worker, d, true)) return;
     }
 }
 
@@ -317,6 +306,7 @@ static void iterate_helper(SearchWorker& worker, const Board& position) {
         if (helper_skips(worker.helper_index, d)) continue;
         worker.board = position;
         root_search(worker, ONE_PLY * d, d <= 1);
+        if (worker.aborted) return;
         worker.finished = worker.best;
     }
 }
@@ -347,11 +337,9 @@ void helper_search(SharedSearch& shared, SearchWorker& worker, const Board& posi
     worker.board = position;
     gen_legal_moves(worker.root.list, worker.board);
     keep_only_root_moves(worker.root.list, shared.limits.root_moves);
-    if (setjmp(worker.abort_point) == 0) {
-        ordering_clear(worker.ordering);
-        order_root_moves(worker.ordering, shared.table, worker.root.list, worker.board);
-        iterate_helper(worker, position);
-    }
+    ordering_clear(worker.ordering);
+    order_root_moves(worker.ordering, shared.table, worker.root.list, worker.board);
+    iterate_helper(worker, position);
     worker_publish_nodes(worker);
 }
 
@@ -411,15 +399,13 @@ void search_start(SharedSearch& shared, SearchWorker& worker, const Board& posit
         worker.nodes_to_check = worker.check_period;
     }
 
-    if (setjmp(worker.abort_point) == 0) {
-        timer_reset(shared.clock);
-        timer_start(shared.clock);
-        tt_new_generation(shared.table);
-        if (shared.helpers != nullptr && root.list.size > 0) shared.helpers->start(position);
-        ordering_clear(worker.ordering);
-        order_root_moves(worker.ordering, shared.table, root.list, worker.board);
-        iterate(worker, position);
-    }
+    timer_reset(shared.clock);
+    timer_start(shared.clock);
+    tt_new_generation(shared.table);
+    if (shared.helpers != nullptr && root.list.size > 0) shared.helpers->start(position);
+    ordering_clear(worker.ordering);
+    order_root_moves(worker.ordering, shared.table, root.list, worker.board);
+    iterate(worker, position);
     keep_reported_lines(worker);
     if (shared.helpers != nullptr) {
         shared.helpers->stop_and_wait();

@@ -4,9 +4,7 @@
 // threads share is the SharedSearch the worker points to.
 #pragma once
 
-#include <csetjmp>
 #include <cstdint>
-#include <type_traits>
 
 #include "board/board.h"
 #include "board/move.h"
@@ -96,38 +94,41 @@ struct SearchWorker {
     double nps;
     double cpu_load;
     double last_report_time;
-    // Set by search_start, jumped to by search_poll once the first
-    // iteration is complete.
-    std::jmp_buf abort_point;
+    // Cleared by search_start, set once the first iteration is complete.
     bool abort_allowed;
+    // The search must end: set by search_poll; every node then returns at
+    // once without storing or recording anything, up to the root.
+    bool aborted;
 };
-
-// The abort jump crosses every search frame without running destructors:
-// the worker and every record a node keeps must have none to run.
-static_assert(std::is_trivially_destructible_v<SearchWorker>);
 
 // A worker attached to the shared records, with nothing searched yet.
 void worker_init(SearchWorker& worker, SharedSearch& shared);
 // Clears the records of one search (best line, root flags, counters).
 void worker_reset(SearchWorker& worker);
 // The check made every check_period nodes: statistics, waiting commands,
-// hard limits. Jumps back to the abort point instead of returning when the
-// search must end; before the first iteration is complete, only once a root
-// move has a value and only for a stop, the ceiling or the node cap.
+// hard limits. Sets `aborted` when the search must end; before the first
+// iteration is complete, only once a root move has a value and only for a
+// stop, the ceiling or the node cap.
 void search_poll(SearchWorker& worker);
 // Adds the worker's nodes since its last call to the shared sum; returns
 // the sum, every thread's nodes as far as they are known.
 int64_t worker_publish_nodes(SearchWorker& worker);
+// The stop rules, inside an iteration (its number given) or once one is
+// done: they set the root's stop_soon; true when the search ends now.
+bool search_stop_rules(SearchWorker& worker, int iteration, bool iteration_done);
 // Recomputes total_nodes, elapsed, nps and cpu_load from the shared clock
 // and the node counts.
 void progress_update(SearchWorker& worker);
 
-// Node accounting at the entry of every node below the root.
-inline void search_count_node(SearchWorker& worker, int height) {
+// Node accounting at the entry of every node below the root; true when the
+// search must end, and the node then returns at once.
+inline bool search_count_node(SearchWorker& worker, int height) {
     ++worker.nodes;
     if (height > worker.max_height) worker.max_height = height;
     if (--worker.nodes_to_check <= 0) {
         worker.nodes_to_check += worker.check_period;
         search_poll(worker);
+        return worker.aborted;
     }
+    return false;
 }
