@@ -10,7 +10,6 @@
 #include "search/node.h"
 #include "search/search.h"
 #include "search/strength.h"
-#include "search/threads.h"
 #include "search/tt.h"
 
 // A root move that leads the next by this much after iteration 1 is easy.
@@ -316,7 +315,7 @@ static void iterate_helper(SearchWorker& worker, const Board& position) {
 // search as fast as the main thread, so with them every thread checks as
 // many times more often.
 static int node_check_period(const SharedSearch& shared) {
-    const int threads = 1 + (shared.helpers != nullptr ? shared.helpers->size() : 0);
+    const int threads = 1 + shared.helper_count;
     const int64_t period = std::clamp<int64_t>(shared.limits.node_cap / 100, 100, CHECK_PERIOD) / threads;
     return static_cast<int>(std::max<int64_t>(period, 1));
 }
@@ -347,11 +346,10 @@ void helper_search(SharedSearch& shared, SearchWorker& worker, const Board& posi
 // iteration that also values the position higher; that line is then
 // reported as the best before the move. With several lines the move is the
 // first reported line's, so the main thread's.
-static void adopt_helper_line(SearchWorker& worker) {
+static void adopt_helper_line(SearchWorker& worker, const BestLine& line) {
     if (worker.shared->limits.multipv > 1) return;
-    const BestLine* line = worker.shared->helpers->deepest_finished();
-    if (line == nullptr || line->depth <= worker.best.depth || line->value <= worker.best.value) return;
-    worker.best = *line;
+    if (line.depth <= worker.best.depth || line.value <= worker.best.value) return;
+    worker.best = line;
     progress_update(worker);
     worker.shared->listener->best_line_found(worker);
 }
@@ -380,7 +378,7 @@ void keep_only_root_moves(MoveList& list, const MoveList& wanted) {
     if (kept > 0) list.size = kept;
 }
 
-void search_start(SharedSearch& shared, SearchWorker& worker, const Board& position, const SearchLimits& limits) {
+void search_prepare(SharedSearch& shared, SearchWorker& worker, const Board& position, const SearchLimits& limits) {
     shared.limits = limits;
     shared.stop_requested = false;
     shared.searched_nodes = 0;
@@ -398,19 +396,28 @@ void search_start(SharedSearch& shared, SearchWorker& worker, const Board& posit
         worker.check_period = node_check_period(shared);
         worker.nodes_to_check = worker.check_period;
     }
-
     timer_reset(shared.clock);
     timer_start(shared.clock);
     tt_new_generation(shared.table);
-    if (shared.helpers != nullptr && root.list.size > 0) shared.helpers->start(position);
+}
+
+void search_iterate(SearchWorker& worker, const Board& position) {
     ordering_clear(worker.ordering);
-    order_root_moves(worker.ordering, shared.table, root.list, worker.board);
+    order_root_moves(worker.ordering, worker.shared->table, worker.root.list, worker.board);
     iterate(worker, position);
     keep_reported_lines(worker);
-    if (shared.helpers != nullptr) {
-        shared.helpers->stop_and_wait();
-        adopt_helper_line(worker);
-    }
-    if (limits.strength_limited) strength_finish(worker);
+}
+
+void search_finish(SearchWorker& worker, const BestLine* helper_line) {
+    if (helper_line != nullptr) adopt_helper_line(worker, *helper_line);
+    if (worker.shared->limits.strength_limited) strength_finish(worker);
     progress_update(worker);
 }
+
+void search_start(SharedSearch& shared, SearchWorker& worker, const Board& position, const SearchLimits& limits) {
+    search_prepare(shared, worker, position, limits);
+    search_iterate(worker, position);
+    search_finish(worker, nullptr);
+}
+
+void search_ponderhit(SharedSearch& shared) { shared.limits.ignore_limits = false; }

@@ -11,7 +11,7 @@ void SearchThreads::resize(SharedSearch& shared, int count) {
     if (count == size() && shared_ == &shared) return;
     shutdown();
     shared_ = &shared;
-    shared.helpers = count > 0 ? this : nullptr;
+    shared.helper_count = count;
     // Workers are kept when the count falls: their caches are allocated once.
     while (static_cast<int>(workers_.size()) < count) {
         workers_.push_back(std::make_unique<SearchWorker>());
@@ -24,6 +24,16 @@ void SearchThreads::resize(SharedSearch& shared, int count) {
         workers_[i]->helper_index = i + 1;
         threads_.emplace_back(&SearchThreads::run, this, i, search_id_);
     }
+}
+
+void SearchThreads::search(SharedSearch& shared, SearchWorker& main, const Board& position,
+                           const SearchLimits& limits) {
+    search_prepare(shared, main, position, limits);
+    const bool parallel = !threads_.empty() && shared_ == &shared && main.root.list.size > 0;
+    if (parallel) start(position);
+    search_iterate(main, position);
+    if (parallel) stop_and_wait();
+    search_finish(main, parallel ? deepest_finished() : nullptr);
 }
 
 void SearchThreads::start(const Board& position) {
@@ -52,7 +62,7 @@ void SearchThreads::shutdown() {
     }
     for (std::thread& thread : threads_) thread.join();
     threads_.clear();
-    if (shared_ != nullptr) shared_->helpers = nullptr;
+    if (shared_ != nullptr) shared_->helper_count = 0;
 }
 
 const BestLine* SearchThreads::deepest_finished() const {

@@ -6,6 +6,7 @@
 
 #include "board/fen.h"
 #include "eval/eval.h"
+#include "search/root.h"
 #include "search/tt.h"
 #include "shell/shell.h"
 #include "shell/version.h"
@@ -22,15 +23,46 @@ bool starts_with(const char* line, const char* prefix) {
 
 bool busy(const UciSession& s) { return s.searching || s.bestmove_held; }
 
+// Answers the "go" with a book move, without a search, when OwnBook is on,
+// a book is read, the position is in it, the go wants a move now (neither
+// ponder nor infinite) and the game is standard chess, which is what
+// Polyglot books hold. A book move has no ponder move.
+bool play_book_move(UciSession& session, const GoRequest& request, const MoveList& allowed) {
+    const EngineOptions& options = session.options;
+    if (request.infinite || request.ponder || session.book.entries.empty()) return false;
+    if (!option_bool(options, "OwnBook") || option_bool(options, "UCI_Chess960")) return false;
+    const Move move = book_choose(session.book, session.position, allowed, session.random());
+    if (move == MOVE_NONE) return false;
+    char text[8];
+    move_to_text(move, text, sizeof text);
+    uci_write("info string book move %s", text);
+    uci_write("bestmove %s", text);
+    return true;
+}
+
+// Reads the go line, builds the limits, and runs the search on the
+// position, then prints or holds the best move; or prints a book move.
 void on_go(UciSession& s, char* line) {
     if (busy(s)) return;
     engine_prepare(s);
     book_prepare(s);
     // A limited strength was measured on one thread.
     const bool limited = option_bool(s.options, "UCI_LimitStrength");
-    const int threads = limited ? 1 : std::clamp(option_int(s.options, "Threads"), 1, THREADS_LIMIT);
+    const int threads = limited ? 1 : option_spin(s.options, "Threads");
     s.threads.resize(s.search, threads - 1);
-    parse_go(s, line);
+
+    GoRequest request;
+    go_read(line, request);
+    const SearchLimits limits = go_search_limits(request, s.options, s.position, s.random);
+    if (play_book_move(s, request, limits.root_moves)) return;
+
+    s.searching = true;
+    s.hold_bestmove = request.infinite || request.ponder;
+    s.bestmove_held = false;
+    s.threads.search(s.search, s.worker, s.position, limits);
+    s.searching = false;
+    s.bestmove_held = s.hold_bestmove;
+    if (!s.bestmove_held) report_bestmove(s);
 }
 
 void on_isready(UciSession& s) {
@@ -49,7 +81,7 @@ void release_held_bestmove(UciSession& s) {
 void on_ponderhit(UciSession& s) {
     // The search goes on under the time limits computed at "go".
     if (s.searching) {
-        s.search.limits.ignore_limits = false;
+        search_ponderhit(s.search);
         s.hold_bestmove = false;
     } else if (s.bestmove_held) {
         release_held_bestmove(s);
