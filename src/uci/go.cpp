@@ -7,7 +7,7 @@
 
 #include "board/board.h"
 #include "board/move.h"
-#include "rules/legal.h"
+#include "rules/position.h"
 #include "search/strength.h"
 #include "search/worker.h"
 #include "shell/shell.h"
@@ -161,7 +161,7 @@ static void limit_strength(const EngineOptions& options, std::mt19937_64& random
     limits.node_cap = limits.nodes_capped ? std::min(limits.node_cap, level.nodes) : level.nodes;
     limits.nodes_capped = true;
     limits.multipv = std::max(limits.multipv, STRENGTH_CANDIDATES);
-    // The levels were measured with the search as designed.
+    // The levels were measured without frontier pruning.
     limits.frontier_pruning = false;
     std::uniform_real_distribution<double> uniform(0.0, 1.0);
     limits.strength_draw = uniform(random);
@@ -180,12 +180,9 @@ static void limit_strength(const EngineOptions& options, std::mt19937_64& random
 static void read_root_moves(const GoRequest& request, const Board& position, bool chess960, MoveList& root_moves) {
     if (request.searchmoves.empty()) return;
     Board board = position;
-    MoveList legal;
-    gen_legal_moves(legal, board);
     for (const std::string& text : request.searchmoves) {
         const Move move = move_from_text(text.c_str(), board, chess960);
-        const bool is_legal = std::find(legal.moves, legal.moves + legal.size, move) != legal.moves + legal.size;
-        if (move != MOVE_NONE && is_legal && root_moves.size < MOVE_LIST_CAPACITY)
+        if (move != MOVE_NONE && move_is_legal(move, board) && root_moves.size < MOVE_LIST_CAPACITY)
             root_moves.moves[root_moves.size++] = move;
     }
 }
