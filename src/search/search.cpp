@@ -16,6 +16,10 @@
 
 namespace {
 
+// The steps of a node are functions for their names, not for calls: the
+// node runs millions of times a second.
+#define NODE_STEP [[gnu::always_inline]] inline
+
 bool has_legal_move(Board& board, const CheckInfo& checkers) {
     MoveList list;
     if (checkers.checker_count > 0) return gen_evasions(list, board, checkers, true, true);
@@ -40,7 +44,7 @@ struct NodeFrame {
 
 // Bookkeeping of a node that has its best value: ordering statistics and
 // the table store.
-int node_finish(SearchWorker& worker, const NodeFrame& node, int best, Move best_move, int searched_count) {
+NODE_STEP int node_finish(SearchWorker& worker, const NodeFrame& node, int best, Move best_move, int searched_count) {
     const Board& board = worker.board;
     if (best_move != MOVE_NONE) {
         record_best_move(worker.ordering, best_move, node.depth / ONE_PLY, node.height, board);
@@ -56,7 +60,7 @@ int node_finish(SearchWorker& worker, const NodeFrame& node, int best, Move best
 // The table's bounds off the principal variation: a bound deep enough (or a
 // proven mate, which holds at any depth) that settles the node gives its
 // value; SCORE_NONE otherwise.
-int table_cutoff(const TransProbe& probe, const NodeFrame& node) {
+NODE_STEP int table_cutoff(const TransProbe& probe, const NodeFrame& node) {
     if (node.kind == NODE_PV) return SCORE_NONE;
     int plies = node.depth / ONE_PLY;
     int lower_plies = probe.lower_plies;
@@ -74,7 +78,7 @@ int table_cutoff(const TransProbe& probe, const NodeFrame& node) {
 // The null move: the side to move passes, and a reply search that still
 // fails high cuts the node off (verified for a side with a single piece).
 // The node's value on a cut-off, otherwise SCORE_NONE.
-int null_move_cutoff(SearchWorker& worker, NodeFrame& node, Move* line, Move* child_line) {
+NODE_STEP int null_move_cutoff(SearchWorker& worker, NodeFrame& node, Move* line, Move* child_line) {
     Board& board = worker.board;
     if (!null_move_allowed(board, worker.caches, node.alpha, node.beta, node.depth, node.kind, node.in_check))
         return SCORE_NONE;
@@ -102,7 +106,7 @@ int null_move_cutoff(SearchWorker& worker, NodeFrame& node, Move* line, Move* ch
 // Internal iterative deepening: a principal-variation node without a table
 // move searches itself shallower for one. The node's value when it has no
 // move at all, otherwise SCORE_NONE.
-int internal_deepening(SearchWorker& worker, NodeFrame& node, Move* child_line) {
+NODE_STEP int internal_deepening(SearchWorker& worker, NodeFrame& node, Move* child_line) {
     if (node.depth < IID_MIN_DEPTH || node.kind != NODE_PV || node.hash_move != MOVE_NONE)
         return SCORE_NONE;
     // Nothing is stored for a side without a move, so each deepening level
@@ -121,7 +125,7 @@ int internal_deepening(SearchWorker& worker, NodeFrame& node, Move* child_line) 
 // One child searched: off the principal variation at the reduced depth and,
 // when that beats the best, again at the full one; on it, the first child
 // with the full window and every later one with a zero window first.
-int search_child(SearchWorker& worker, const NodeFrame& node, NodeKind kind, int best, const ChildDepth& child,
+NODE_STEP int search_child(SearchWorker& worker, const NodeFrame& node, NodeKind kind, int best, const ChildDepth& child,
                  int new_depth, Move* child_line) {
     const int alpha = node.alpha;
     const int beta = node.beta;
@@ -142,6 +146,8 @@ int search_child(SearchWorker& worker, const NodeFrame& node, NodeKind kind, int
     return -search_node(worker, -beta, -alpha, child.depth, height, child_line, child_kind(kind),
                         child.recapture_cell);
 }
+
+#undef NODE_STEP
 
 }  // namespace
 
