@@ -77,6 +77,12 @@ public:
 };
 
 struct SharedSearch {
+    SharedSearch() = default;
+    SharedSearch(const SharedSearch&) = delete;
+    SharedSearch& operator=(const SharedSearch&) = delete;
+    // The table's memory goes with the records.
+    ~SharedSearch() { tt_release(table); }
+
     TransTable table{};
     SearchLimits limits{};
     // "stop" arrived, or the main thread has ended the search: every worker

@@ -2,10 +2,7 @@
 
 #include "search/root.h"
 
-SearchThreads::~SearchThreads() {
-    shutdown();
-    for (const std::unique_ptr<SearchWorker>& worker : workers_) eval_caches_release(worker->caches);
-}
+SearchThreads::~SearchThreads() { shutdown(); }
 
 void SearchThreads::resize(SharedSearch& shared, int count) {
     if (count == size() && shared_ == &shared) return;

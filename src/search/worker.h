@@ -53,6 +53,12 @@ struct RootLine {
 };
 
 struct SearchWorker {
+    SearchWorker() = default;
+    SearchWorker(const SearchWorker&) = delete;
+    SearchWorker& operator=(const SearchWorker&) = delete;
+    // The caches' memory goes with the worker.
+    ~SearchWorker() { eval_caches_release(caches); }
+
     SharedSearch* shared;
     // 0 for the main thread, which alone reports, reads input and keeps the
     // clock; 1.. for the helpers. Set by the worker's owner.
@@ -60,8 +66,9 @@ struct SearchWorker {
     // shared->table, held here so a node reaches it in one step.
     TransTable* table;
     Board board;
-    // Allocated once by the worker's owner and kept from search to search.
-    EvalCaches caches;
+    // Allocated once by the worker's owner, kept from search to search and
+    // released with the worker.
+    EvalCaches caches{};
     OrderingTables ordering;
     RootList root;
     BestLine best;
