@@ -116,7 +116,7 @@ int enter_root_move(SearchWorker& worker, int i, int depth, bool single_reply) {
 }
 
 // Makes the move and its child line the iteration's best line.
-void set_best_line(SearchWorker& worker, Move move, int value, int bound, int depth, const Move* child_line) {
+void set_best_line(SearchWorker& worker, Move move, int value, Bound bound, int depth, const Move* child_line) {
     BestLine& best = worker.best;
     best.move = move;
     best.value = value;
@@ -179,7 +179,7 @@ bool take_best_move(SearchWorker& worker, RootPass& pass, int i, int value, cons
     list.values[i] = static_cast<int16_t>(value <= alpha ? -SCORE_MATE : value < SCORE_MATE ? value : SCORE_MATE);
     if (value <= pass.best) return false;
     if (pass.best == SCORE_NONE || value > alpha) {
-        const int bound = value <= alpha ? BOUND_UPPER : value >= SCORE_MATE ? BOUND_LOWER : BOUND_EXACT;
+        const Bound bound = value <= alpha ? BOUND_UPPER : value >= SCORE_MATE ? BOUND_LOWER : BOUND_EXACT;
         set_best_line(worker, list.moves[i], value, bound, pass.depth, child_line);
         announce_best_line(worker);
     }

@@ -17,7 +17,7 @@ void worker_reset(SearchWorker& worker) {
     worker.last_report_time = 0.0;
     worker.best.move = MOVE_NONE;
     worker.best.value = 0;
-    worker.best.bound = 0;
+    worker.best.bound = BOUND_NONE;
     worker.best.depth = 0;
     worker.best.line[0] = MOVE_NONE;
     worker.finished = worker.best;

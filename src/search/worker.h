@@ -15,9 +15,8 @@
 
 constexpr int CHECK_PERIOD = 10000;
 
-constexpr int BOUND_UPPER = 1;
-constexpr int BOUND_LOWER = 2;
-constexpr int BOUND_EXACT = 3;
+// What a best line's value is: at most, at least or exactly the true one.
+enum Bound { BOUND_NONE, BOUND_UPPER, BOUND_LOWER, BOUND_EXACT };
 constexpr int ITERATION_LIMIT = 63;
 // A limited strength weighs its best few root moves, each with an exact value.
 constexpr int STRENGTH_CANDIDATES = 4;
@@ -25,7 +24,7 @@ constexpr int STRENGTH_CANDIDATES = 4;
 struct BestLine {
     Move move;  // MOVE_NONE until a root move has a result
     int value;  // from the root side's view
-    int bound;
+    Bound bound;
     int depth;  // the iteration that produced it
     Move line[LINE_CAPACITY];  // starts with move, 0-terminated
 };

@@ -42,14 +42,7 @@ const char* option_get(const EngineOptions& options, const char* name) {
     return options.values[row].c_str();
 }
 
-int option_int(const EngineOptions& options, const char* name) {
-    // strtol rather than atoi: a number too large for an int saturates
-    // instead of being undefined.
-    long value = strtol(option_get(options, name), nullptr, 10);
-    if (value > INT_MAX) return INT_MAX;
-    if (value < INT_MIN) return INT_MIN;
-    return static_cast<int>(value);
-}
+int option_int(const EngineOptions& options, const char* name) { return parse_int(option_get(options, name)); }
 
 int option_spin(const EngineOptions& options, const char* name) {
     const int row = option_find(name);
