@@ -12,11 +12,11 @@ struct WdlPermille {
 
 // The model's two constants, centipawns: a win is as likely as not at
 // WDL_MIDPOINT, and WDL_SCALE sets how fast the chances change around it.
-// Fitted by maximum likelihood (tools/wdl/fit.py) to 162320 positions of
-// 1317 self-play games at 15000 nodes a move (tools/wdl/generate.sh); the
+// Fitted by maximum likelihood (tools/wdl/fit.py) to 376456 positions of
+// 3085 self-play games at 15000 nodes a move (tools/wdl/generate.sh); the
 // command and the fit's table are in doc/review.md.
-constexpr double WDL_MIDPOINT = 115.6;
-constexpr double WDL_SCALE = 119.2;
+constexpr double WDL_MIDPOINT = 110.4;
+constexpr double WDL_SCALE = 122.6;
 
 // The chance of winning at `centipawns`: 1 / (1 + e^((MIDPOINT - cp) / SCALE)).
 double wdl_win_chance(double centipawns);

@@ -22,7 +22,7 @@ import sys
 
 INACCURACY, MISTAKE, BLUNDER = 0.08, 0.15, 0.25
 GRADE_OF_NAG = {6: 1, 2: 2, 4: 3}
-WDL_MIDPOINT, WDL_SCALE = 115.6, 119.2
+WDL_MIDPOINT, WDL_SCALE = 110.4, 122.6
 
 
 def own_model_score(score):
