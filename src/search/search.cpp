@@ -11,7 +11,7 @@
 #include "rules/see.h"
 #include "search/ordering.h"
 #include "search/picker.h"
-#include "search/frontier.h"
+#include "search/pruned_search.h"
 #include "search/qsearch.h"
 #include "search/selective.h"
 #include "search/tt.h"
@@ -68,6 +68,9 @@ static int node_finish(SearchWorker& worker, int best, Move best_move, const Mov
 
 int search_node(SearchWorker& worker, int alpha, int beta, int depth, int height, Move* line, int kind,
                 Cell recapture_cell) {
+    // "Frontier Pruning" selects the pruned search, which lives on its own.
+    if (worker.shared->limits.frontier_pruning)
+        return pruned_node(worker, alpha, beta, depth, height, line, kind, recapture_cell);
     if (depth < ONE_PLY) return qsearch_node(worker, alpha, beta, 0, height, line);
 
     Board& board = worker.board;
@@ -110,19 +113,6 @@ int search_node(SearchWorker& worker, int alpha, int beta, int depth, int height
     int searched_count = 0;
     Move child_line[LINE_CAPACITY];
 
-    // The frontier margins want the real value: a full window, no lazy exit.
-    const bool frontier = depth <= FRONTIER_MAX_DEPTH && worker.shared->limits.frontier_pruning &&
-                          frontier_node_prunable(kind, in_check, alpha, beta,
-                                                 board.piece_count[board.side_to_move]);
-    const int static_eval = frontier ? eval_position(board, -SCORE_MATE, SCORE_MATE, worker.caches) : 0;
-    if (frontier) {
-        if (frontier_static_cutoff(depth, static_eval, beta)) return static_eval;
-        if (frontier_razor(depth, static_eval, alpha)) {
-            int value = qsearch_node(worker, alpha, alpha + 1, 0, height, line);
-            if (value <= alpha) return value;
-        }
-    }
-
     if (null_move_allowed(board, worker.caches, alpha, beta, depth, kind, in_check)) {
         NullUndo null_undo;
         null_make(board, null_undo);
@@ -163,16 +153,6 @@ int search_node(SearchWorker& worker, int alpha, int beta, int depth, int height
         ChildDepth child = child_depth(board, move, depth, kind, recapture_cell, single_reply);
         int new_depth = reduced_depth(depth, child, kind, in_check, searched_count, picker.history_ratio);
         bool reduced = new_depth < child.depth;
-        // Out of check and off the principal variation, only a checking move
-        // keeps the node's depth. A first move, and any move after a mated
-        // value, is always searched, so no mate or stalemate is made up.
-        if (frontier && searched_count > 0 && best > -SCORE_MATE_BOUND && child.depth < depth) {
-            if (move_is_quiet(move, board)) {
-                if (frontier_skip_quiet(depth, static_eval, alpha, searched_count)) continue;
-            } else if (picker.stage == STAGE_BAD_CAPTURES && frontier_skip_capture(depth, see_move(move, board))) {
-                continue;
-            }
-        }
 
         UndoRecord undo;
         move_make(board, move, undo);

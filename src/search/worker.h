@@ -14,6 +14,7 @@
 #include "eval/eval.h"
 #include "search/engine.h"
 #include "search/ordering.h"
+#include "search/pruned_state.h"
 #include "search/values.h"
 
 constexpr int CHECK_PERIOD = 10000;
@@ -66,6 +67,7 @@ struct SearchWorker {
     // Allocated once by the worker's owner and kept from search to search.
     EvalCaches caches;
     OrderingTables ordering;
+    PrunedState pruned;
     RootList root;
     BestLine best;
     // A helper's line of its last completed iteration (MOVE_NONE before one).
