@@ -1,5 +1,7 @@
 #include "search/pruned_search.h"
 
+#include <array>
+
 #include "board/makemove.h"
 #include "eval/eval.h"
 #include "rules/check.h"
@@ -14,6 +16,39 @@
 #include "search/tt.h"
 
 namespace {
+
+constexpr int LMR_TABLE_SIZE = 64;
+// Late moves are reduced from this depth and after this many moves.
+constexpr int LMR_MIN_PLIES = 3;
+constexpr int LMR_MOVES_BEFORE = 2;
+
+// ln(x) for x >= 1 by the series of atanh, exact enough for a table of
+// whole plies and computed by the compiler.
+constexpr double constexpr_log(double x) {
+    const double y = (x - 1.0) / (x + 1.0);
+    const double y2 = y * y;
+    double term = y;
+    double sum = 0.0;
+    for (int k = 1; k < 200; k += 2) {
+        sum += term / k;
+        term *= y2;
+    }
+    return 2.0 * sum;
+}
+
+using ReductionTable = std::array<std::array<int8_t, LMR_TABLE_SIZE>, LMR_TABLE_SIZE>;
+
+// Reductions grow with the log of the depth times the log of the move's
+// place: deep nodes and late moves lose most.
+constexpr ReductionTable make_reductions() {
+    ReductionTable table{};
+    for (int d = 1; d < LMR_TABLE_SIZE; ++d)
+        for (int n = 1; n < LMR_TABLE_SIZE; ++n)
+            table[d][n] = static_cast<int8_t>(0.75 + constexpr_log(d) * constexpr_log(n) / 2.25);
+    return table;
+}
+
+constexpr ReductionTable REDUCTIONS = make_reductions();
 
 // Bookkeeping of a node that has its best value: ordering statistics and
 // the table store.
@@ -54,8 +89,27 @@ bool has_legal_move(Board& board, const CheckInfo& checkers) {
     return list.size > 0;
 }
 
+// The reduced depth of a late move: the table's plies, less on the
+// principal variation, for killers and for moves that often cut off, more
+// for moves that rarely do; the child keeps at least one ply.
+int late_move_depth(const ChildDepth& child, int depth, int kind, int tried, const MovePicker& picker) {
+    int r = pruned_reduction(depth / ONE_PLY, tried);
+    if (kind == NODE_PV) --r;
+    if (picker.stage == STAGE_KILLERS) --r;
+    if (picker.history_ratio >= REDUCTION_HISTORY_LIMIT) --r;
+    if (picker.history_ratio < SECOND_REDUCTION_HISTORY_LIMIT) ++r;
+    if (r <= 0) return child.depth;
+    const int reduced = child.depth - r * ONE_PLY;
+    return reduced < ONE_PLY ? ONE_PLY : reduced;
+}
+
 } // namespace
 
+int pruned_reduction(int depth_plies, int moves_tried) {
+    const int d = depth_plies < LMR_TABLE_SIZE ? depth_plies : LMR_TABLE_SIZE - 1;
+    const int n = moves_tried < LMR_TABLE_SIZE ? moves_tried : LMR_TABLE_SIZE - 1;
+    return REDUCTIONS[d][n];
+}
 
 int pruned_node(SearchWorker& worker, int alpha, int beta, int depth, int height, Move* line, int kind,
                 Cell recapture_cell) {
@@ -152,28 +206,26 @@ int pruned_node(SearchWorker& worker, int alpha, int beta, int depth, int height
                 continue;
             }
         }
-        const int new_depth = reduced_depth(depth, child, kind, in_check, searched_count, picker.history_ratio);
-        const bool reduced = new_depth < child.depth;
+        const bool reducible = depth >= LMR_MIN_PLIES * ONE_PLY && !in_check && searched_count >= LMR_MOVES_BEFORE &&
+                               child.depth < depth && !child.flagged &&
+                               (quiet || picker.stage == STAGE_BAD_CAPTURES);
+        const int new_depth = reducible ? late_move_depth(child, depth, kind, searched_count + 1, picker) : child.depth;
 
         UndoRecord undo;
         move_make(board, move, undo);
         int value;
-        if (kind == NODE_PV) {
-            if (best == SCORE_NONE) {
-                value = -pruned_node(worker, -beta, -alpha, new_depth, height + 1, child_line, NODE_PV,
-                                     child.recapture_cell);
-            } else {
-                value = -pruned_node(worker, -alpha - 1, -alpha, new_depth, height + 1, child_line, NODE_CUT,
-                                     child.recapture_cell);
-                if (value > alpha)
-                    value = -pruned_node(worker, -beta, -alpha, new_depth, height + 1, child_line, NODE_PV,
-                                         child.recapture_cell);
-            }
+        if (best == SCORE_NONE) {
+            value = -pruned_node(worker, -beta, -alpha, child.depth, height + 1, child_line,
+                                 kind == NODE_PV ? NODE_PV : -kind, child.recapture_cell);
         } else {
-            value = -pruned_node(worker, -beta, -alpha, new_depth, height + 1, child_line, -kind,
+            const int child_kind = kind == NODE_PV ? NODE_CUT : -kind;
+            value = -pruned_node(worker, -alpha - 1, -alpha, new_depth, height + 1, child_line, child_kind,
                                  child.recapture_cell);
-            if (reduced && value > best)
-                value = -pruned_node(worker, -beta, -alpha, child.depth, height + 1, child_line, -kind,
+            if (value > alpha && new_depth < child.depth)
+                value = -pruned_node(worker, -alpha - 1, -alpha, child.depth, height + 1, child_line, child_kind,
+                                     child.recapture_cell);
+            if (kind == NODE_PV && value > alpha && value < beta)
+                value = -pruned_node(worker, -beta, -alpha, child.depth, height + 1, child_line, NODE_PV,
                                      child.recapture_cell);
         }
         move_unmake(board, move, undo);

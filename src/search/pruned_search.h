@@ -1,5 +1,6 @@
 // The pruned search that the "Frontier Pruning" option selects: the same
-// principal-variation search with the frontier rules near the horizon. The
+// principal-variation search with the frontier rules near the horizon and
+// late-move reductions from a log-log table, re-searched on a fail high. The
 // default search stays in search.cpp, untouched by this one.
 #pragma once
 
@@ -13,3 +14,7 @@
 int pruned_node(SearchWorker& worker, int alpha, int beta, int depth, int height, Move* line, int kind,
                 Cell recapture_cell);
 
+
+// Late-move reduction in plies of the moves_tried-th move (1 the first) at a
+// node of depth_plies, before the node's adjustments.
+int pruned_reduction(int depth_plies, int moves_tried);
