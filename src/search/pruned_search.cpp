@@ -21,6 +21,7 @@ constexpr int LMR_TABLE_SIZE = 64;
 // Late moves are reduced from this depth and after this many moves.
 constexpr int LMR_MIN_PLIES = 3;
 constexpr int LMR_MOVES_BEFORE = 2;
+constexpr int NULL_MOVE_SURPLUS_PER_PLY = 200;
 
 // ln(x) for x >= 1 by the series of atanh, exact enough for a table of
 // whole plies and computed by the compiler.
@@ -80,6 +81,23 @@ int table_cutoff(const TransProbe& probe, int alpha, int beta, int depth, int he
     if (upper <= alpha) return upper;
     if (lower == upper) return lower;
     return SCORE_NONE;
+}
+
+// The null move: off the principal variation, out of check, a side with a
+// piece besides its king and pawns, beta no mate, and the static evaluation
+// already at beta, so the pass has a chance to hold.
+bool null_move_worth_trying(const Board& board, int static_eval, int beta, int depth, int kind, bool in_check) {
+    if (depth < NULL_MOVE_MIN_DEPTH || kind == NODE_PV || in_check) return false;
+    if (beta < -SCORE_MATE_BOUND || beta > SCORE_MATE_BOUND) return false;
+    if (board.piece_count[board.side_to_move] < 2) return false;
+    return static_eval >= beta;
+}
+
+// The pass plus a reduction of three plies, a ply more every six plies of
+// depth and every two hundred centipawns over beta, at most three of those.
+int null_move_cut(int depth, int static_eval, int beta) {
+    const int surplus = (static_eval - beta) / NULL_MOVE_SURPLUS_PER_PLY;
+    return NULL_MOVE_DEPTH_CUT + (depth / ONE_PLY / 6) * ONE_PLY + (surplus < 3 ? surplus : 3) * ONE_PLY;
 }
 
 bool has_legal_move(Board& board, const CheckInfo& checkers) {
@@ -146,10 +164,11 @@ int pruned_node(SearchWorker& worker, int alpha, int beta, int depth, int height
     int searched_count = 0;
     Move child_line[LINE_CAPACITY];
 
-    // The frontier margins want the real value: a full window, no lazy exit.
+    // The margins want the real value: a full window, no lazy exit.
+    const int static_eval = in_check ? PRUNED_NO_EVAL : eval_position(board, -SCORE_MATE, SCORE_MATE, worker.caches);
+    worker.pruned.static_eval[height] = static_eval;
     const bool frontier = depth <= FRONTIER_MAX_DEPTH &&
                           frontier_node_prunable(kind, in_check, alpha, beta, board.piece_count[board.side_to_move]);
-    const int static_eval = frontier ? eval_position(board, -SCORE_MATE, SCORE_MATE, worker.caches) : 0;
     if (frontier) {
         if (frontier_static_cutoff(depth, static_eval, beta)) return static_eval;
         if (frontier_razor(depth, static_eval, alpha)) {
@@ -158,11 +177,11 @@ int pruned_node(SearchWorker& worker, int alpha, int beta, int depth, int height
         }
     }
 
-    if (null_move_allowed(board, worker.caches, alpha, beta, depth, kind, in_check)) {
+    if (null_move_worth_trying(board, static_eval, beta, depth, kind, in_check)) {
         NullUndo null_undo;
         null_make(board, null_undo);
-        int value = -pruned_node(worker, -beta, -beta + 1, depth - NULL_MOVE_DEPTH_CUT, height + 1, child_line,
-                                 -kind, 0);
+        int value = -pruned_node(worker, -beta, -beta + 1, depth - null_move_cut(depth, static_eval, beta),
+                                 height + 1, child_line, -kind, 0);
         null_unmake(board, null_undo);
         if (value >= beta) {
             if (!null_move_needs_verification(board, depth)) {
