@@ -51,6 +51,17 @@ constexpr ReductionTable make_reductions() {
 
 constexpr ReductionTable REDUCTIONS = make_reductions();
 
+// The quiet moves searched before the one that cut off lose what a cut-off
+// would have gained, so moves that keep failing sink in the order.
+void history_penalise(OrderingTables& tables, const Move* searched, int count, int depth_plies, const Board& board) {
+    const int loss = depth_plies * depth_plies;
+    for (int i = 0; i < count; ++i) {
+        if (!move_is_quiet(searched[i], board)) continue;
+        uint16_t& score = tables.history[history_index(searched[i], board)];
+        score = static_cast<uint16_t>(score > loss ? score - loss : 0);
+    }
+}
+
 // Bookkeeping of a node that has its best value: ordering statistics and
 // the table store.
 int node_finish(SearchWorker& worker, int best, Move best_move, const Move* searched, int searched_count,
@@ -58,8 +69,12 @@ int node_finish(SearchWorker& worker, int best, Move best_move, const Move* sear
     const Board& board = worker.board;
     if (best_move != MOVE_NONE) {
         record_best_move(worker.ordering, best_move, depth / ONE_PLY, height, board);
-        if (best >= beta && move_is_quiet(best_move, board))
+        if (best >= beta && move_is_quiet(best_move, board)) {
             record_cutoff(worker.ordering, searched, searched_count, best_move, board);
+            history_penalise(worker.ordering, searched, searched_count - 1, depth / ONE_PLY, board);
+            const int previous = worker.pruned.previous_move[height];
+            if (previous != PRUNED_NO_MOVE) worker.ordering.counter_moves[previous] = best_move;
+        }
     }
     int lower = best > old_alpha ? score_to_table(best, height) : TT_LOWER_NONE;
     int upper = best < beta ? score_to_table(best, height) : TT_UPPER_NONE;
@@ -136,6 +151,8 @@ int pruned_node(SearchWorker& worker, int alpha, int beta, int depth, int height
     Board& board = worker.board;
     line[0] = MOVE_NONE;
     search_count_node(worker, height);
+    // The root plays its moves without telling the nodes.
+    if (height == 1) worker.pruned.previous_move[1] = PRUNED_NO_MOVE;
 
     if (search_draw(board, worker.caches)) return 0;
 
@@ -180,6 +197,7 @@ int pruned_node(SearchWorker& worker, int alpha, int beta, int depth, int height
     if (null_move_worth_trying(board, static_eval, beta, depth, kind, in_check)) {
         NullUndo null_undo;
         null_make(board, null_undo);
+        worker.pruned.previous_move[height + 1] = PRUNED_NO_MOVE;
         int value = -pruned_node(worker, -beta, -beta + 1, depth - null_move_cut(depth, static_eval, beta),
                                  height + 1, child_line, -kind, 0);
         null_unmake(board, null_undo);
@@ -211,6 +229,10 @@ int pruned_node(SearchWorker& worker, int alpha, int beta, int depth, int height
 
     MovePicker picker;
     picker_init(worker, picker, checkers, height, hash_move);
+    // The refutation of the move before takes the second killer's place.
+    const int previous = worker.pruned.previous_move[height];
+    const Move counter = previous != PRUNED_NO_MOVE ? worker.ordering.counter_moves[previous] : MOVE_NONE;
+    if (counter != MOVE_NONE && counter != picker.killer1) picker.killer2 = counter;
     const bool single_reply = in_check && picker.list.size == 1 && worker.shared->limits.single_reply_extension;
 
     for (Move move = picker_next(picker); move != MOVE_NONE; move = picker_next(picker)) {
@@ -230,6 +252,7 @@ int pruned_node(SearchWorker& worker, int alpha, int beta, int depth, int height
                                (quiet || picker.stage == STAGE_BAD_CAPTURES);
         const int new_depth = reducible ? late_move_depth(child, depth, kind, searched_count + 1, picker) : child.depth;
 
+        worker.pruned.previous_move[height + 1] = history_index(move, board);
         UndoRecord undo;
         move_make(board, move, undo);
         int value;
