@@ -10,7 +10,6 @@
 #include "search/frontier.h"
 #include "search/ordering.h"
 #include "search/picker.h"
-#include "search/qsearch.h"
 #include "search/search.h"
 #include "search/selective.h"
 #include "search/tt.h"
@@ -22,6 +21,8 @@ constexpr int LMR_TABLE_SIZE = 64;
 constexpr int LMR_MIN_PLIES = 3;
 constexpr int LMR_MOVES_BEFORE = 2;
 constexpr int NULL_MOVE_SURPLUS_PER_PLY = 200;
+// A capture in quiescence must be able to bring the value this near alpha.
+constexpr int QS_DELTA_MARGIN = 200;
 
 // ln(x) for x >= 1 by the series of atanh, exact enough for a table of
 // whole plies and computed by the compiler.
@@ -136,6 +137,78 @@ int late_move_depth(const ChildDepth& child, int depth, int kind, int tried, con
     return reduced < ONE_PLY ? ONE_PLY : reduced;
 }
 
+// Quiescence of the pruned search: the default one's moves and stand pat,
+// plus the table's bounds and delta pruning of captures that cannot bring
+// the value back to alpha even with a margin.
+int pruned_qsearch(SearchWorker& worker, int alpha, int beta, int qdepth, int height, Move* line) {
+    Board& board = worker.board;
+    line[0] = MOVE_NONE;
+    search_count_node(worker, height);
+
+    if (search_draw(board, worker.caches)) return 0;
+
+    const int mate_value = search_mate_distance(board, alpha, beta, height);
+    if (mate_value != SCORE_NONE) return mate_value;
+
+    TransProbe probe;
+    if (beta - alpha == 1 && tt_probe(*worker.table, board.key, probe)) {
+        const int value = table_cutoff(probe, alpha, beta, 0, height);
+        if (value != SCORE_NONE) return value;
+    }
+
+    CheckInfo checkers;
+    check_info_build(checkers, board);
+    const bool in_check = checkers.checker_count > 0;
+    // A node in check hands its own entry depth on to its children.
+    if (in_check) qdepth += ONE_PLY;
+
+    if (height >= HEIGHT_LIMIT) return eval_position(board, alpha, beta, worker.caches);
+
+    int best = SCORE_NONE;
+    int stand_pat = 0;
+    if (!in_check) {
+        const int side = board.side_to_move;
+        if (board.piece_count[side] == 1 && bare_king_stalemated(board, side)) return 0;
+        stand_pat = eval_position(board, alpha, beta, worker.caches);
+        best = stand_pat;
+        if (stand_pat > alpha) {
+            if (stand_pat >= beta) return stand_pat;
+            alpha = stand_pat;
+        }
+    }
+    // Without a piece besides the king, a pawn ending's value lies in its
+    // promotions: no capture is too small there.
+    const bool delta = !in_check && board.piece_count[board.side_to_move] >= 2;
+
+    const StageSequence sequence = in_check ? SEQUENCE_QS_EVASION : qdepth >= 0 ? SEQUENCE_QS_CHECKS
+                                                                                  : SEQUENCE_QS_CAPTURES;
+    MovePicker picker;
+    picker_init_quiescence(worker, picker, checkers, sequence);
+    Move child_line[LINE_CAPACITY];
+
+    for (Move move = picker_next(picker); move != MOVE_NONE; move = picker_next(picker)) {
+        if (delta && picker.stage == STAGE_QS_CAPTURES && !move_is_promotion(move)) {
+            const int taken = move_is_en_passant(move) ? PIECE_VALUE[pawn_code_of(board.side_to_move ^ 1)]
+                                                       : PIECE_VALUE[board.squares[SQUARE64_TO_CELL[move_to(move)]]];
+            if (stand_pat + taken + QS_DELTA_MARGIN <= alpha) continue;
+        }
+        UndoRecord undo;
+        move_make(board, move, undo);
+        const int value = -pruned_qsearch(worker, -beta, -alpha, qdepth - ONE_PLY, height + 1, child_line);
+        move_unmake(board, move, undo);
+        if (value <= best) continue;
+        best = value;
+        line_prepend(line, child_line, move);
+        if (value > alpha) {
+            if (value >= beta) return value;
+            alpha = value;
+        }
+    }
+
+    if (best == SCORE_NONE) return height - SCORE_MATE;
+    return best;
+}
+
 } // namespace
 
 int pruned_reduction(int depth_plies, int moves_tried) {
@@ -146,7 +219,7 @@ int pruned_reduction(int depth_plies, int moves_tried) {
 
 int pruned_node(SearchWorker& worker, int alpha, int beta, int depth, int height, Move* line, int kind,
                 Cell recapture_cell) {
-    if (depth < ONE_PLY) return qsearch_node(worker, alpha, beta, 0, height, line);
+    if (depth < ONE_PLY) return pruned_qsearch(worker, alpha, beta, 0, height, line);
 
     Board& board = worker.board;
     line[0] = MOVE_NONE;
@@ -189,7 +262,7 @@ int pruned_node(SearchWorker& worker, int alpha, int beta, int depth, int height
     if (frontier) {
         if (frontier_static_cutoff(depth, static_eval, beta)) return static_eval;
         if (frontier_razor(depth, static_eval, alpha)) {
-            const int value = qsearch_node(worker, alpha, alpha + 1, 0, height, line);
+            const int value = pruned_qsearch(worker, alpha, alpha + 1, 0, height, line);
             if (value <= alpha) return value;
         }
     }
