@@ -13,6 +13,9 @@
 #include "search/threads.h"
 #include "search/tt.h"
 
+// The pruned search's first window, from this iteration on.
+constexpr int ASPIRATION_WINDOW = 25;
+constexpr int ASPIRATION_MIN_DEPTH = 5;
 // A root move that leads the next by this much after iteration 1 is easy.
 constexpr int EASY_MOVE_MARGIN = 150;
 // A best line this far below the previous iteration's value is a fall.
@@ -188,7 +191,7 @@ int root_search_lines(SearchWorker& worker, int depth, int lines) {
 
 }  // namespace
 
-int root_search(SearchWorker& worker, int depth, bool full_window) {
+int root_search(SearchWorker& worker, int depth, bool full_window, int alpha, int beta) {
     // Helpers search one line: the reported lines are the main thread's.
     const int lines = worker.helper_index != 0 ? 1 : std::min(worker.shared->limits.multipv, worker.root.list.size);
     if (lines > 1) return root_search_lines(worker, depth, lines);
@@ -199,7 +202,6 @@ int root_search(SearchWorker& worker, int depth, bool full_window) {
 
     const bool in_check = start_root_pass(worker);
     int best = SCORE_NONE;
-    int alpha = -SCORE_MATE;
     const bool single_reply = in_check && list.size == 1 && worker.shared->limits.single_reply_extension;
     Move child_line[LINE_CAPACITY];
 
@@ -211,7 +213,7 @@ int root_search(SearchWorker& worker, int depth, bool full_window) {
         move_make(board, move, undo);
         int value;
         if (full_window || best == SCORE_NONE) {
-            value = -search_node(worker, -SCORE_MATE, -alpha, new_depth, 1, child_line, NODE_PV, 0);
+            value = -search_node(worker, -beta, -alpha, new_depth, 1, child_line, NODE_PV, 0);
         } else {
             value = -search_node(worker, -alpha - 1, -alpha, new_depth, 1, child_line, NODE_CUT, 0);
             if (value > alpha) {
@@ -219,7 +221,7 @@ int root_search(SearchWorker& worker, int depth, bool full_window) {
                 root.easy_move = false;
                 root.stop_soon = false;
                 announce_current_move(worker);
-                value = -search_node(worker, -SCORE_MATE, -alpha, new_depth, 1, child_line, NODE_PV, 0);
+                value = -search_node(worker, -beta, -alpha, new_depth, 1, child_line, NODE_PV, 0);
             }
         }
         move_unmake(board, move, undo);
@@ -228,7 +230,7 @@ int root_search(SearchWorker& worker, int depth, bool full_window) {
 
         if (value <= best) continue;
         if (best == SCORE_NONE || value > alpha) {
-            const int bound = value <= alpha ? BOUND_UPPER : value >= SCORE_MATE ? BOUND_LOWER : BOUND_EXACT;
+            const int bound = value <= alpha ? BOUND_UPPER : value >= beta ? BOUND_LOWER : BOUND_EXACT;
             set_best_line(worker, move, value, bound, depth, child_line);
             announce_best_line(worker);
         }
@@ -236,13 +238,38 @@ int root_search(SearchWorker& worker, int depth, bool full_window) {
         if (value > alpha) {
             // Iteration 1 keeps the full window, so every root move gets an exact value.
             if (!full_window) alpha = value;
-            if (value >= SCORE_MATE) break;
+            if (value >= beta) break;
         }
     }
 
     sort_moves(list);
     if (-SCORE_MATE < best && best < SCORE_MATE) line_store_in_table(*worker.table, worker.best.line, board);
     return best;
+}
+
+// The pruned search's iteration: a window around the last value, widened
+// on the side that fails until the value falls inside it.
+static void aspiration_search(SearchWorker& worker, const Board& position, int d) {
+    const int previous = worker.best.value;
+    int window = ASPIRATION_WINDOW;
+    if (d < ASPIRATION_MIN_DEPTH || previous < -SCORE_MATE_BOUND || previous > SCORE_MATE_BOUND) {
+        root_search(worker, ONE_PLY * d, d <= 1);
+        return;
+    }
+    int alpha = std::max(previous - window, -SCORE_MATE);
+    int beta = std::min(previous + window, static_cast<int>(SCORE_MATE));
+    for (;;) {
+        const int value = root_search(worker, ONE_PLY * d, false, alpha, beta);
+        window *= 2;
+        if (value <= alpha && alpha > -SCORE_MATE) {
+            alpha = std::max(value - window, -SCORE_MATE);
+        } else if (value >= beta && beta < SCORE_MATE) {
+            beta = std::min(value + window, static_cast<int>(SCORE_MATE));
+        } else {
+            return;
+        }
+        worker.board = position;
+    }
 }
 
 // A limited strength chooses among the lines of a complete iteration, so an
@@ -267,7 +294,10 @@ static void iterate(SearchWorker& worker, const Board& position) {
         root.best_changed = false;
         worker.board = position;
 
-        root_search(worker, ONE_PLY * d, d <= 1);
+        if (limits.frontier_pruning && limits.multipv == 1)
+            aspiration_search(worker, position, d);
+        else
+            root_search(worker, ONE_PLY * d, d <= 1);
 
         progress_update(worker);
         shared.listener->iteration_finished(worker, d);
