@@ -123,11 +123,33 @@ bool has_legal_move(Board& board, const CheckInfo& checkers) {
     return list.size > 0;
 }
 
+// The side's static evaluation is above the one two plies earlier, at its
+// own last move: its position is getting better, so pruning can be bolder
+// with a node that still falls short and more careful with one that does not.
+bool position_improving(const PrunedState& state, int static_eval, int height) {
+    if (height < 3 || static_eval == PRUNED_NO_EVAL) return false;
+    const int before = state.static_eval[height - 2];
+    return before == PRUNED_NO_EVAL || static_eval > before;
+}
+
+// The frontier's futility and late-move rules; a node whose position is not
+// improving skips its late quiet moves after half as many.
+bool skip_quiet(int depth, int static_eval, int alpha, int searched, bool improving) {
+    const int plies = depth / ONE_PLY;
+    if (depth <= FUTILITY_MAX_DEPTH && static_eval + FUTILITY_MARGIN_BASE + FUTILITY_MARGIN_PER_PLY * plies <= alpha)
+        return true;
+    const int late = LATE_MOVE_BASE + plies * plies;
+    return depth <= LATE_MOVE_MAX_DEPTH && searched >= (improving ? late : late / 2 + 1);
+}
+
 // The reduced depth of a late move: the table's plies, less on the
 // principal variation, for killers and for moves that often cut off, more
-// for moves that rarely do; the child keeps at least one ply.
-int late_move_depth(const ChildDepth& child, int depth, int kind, int tried, const MovePicker& picker) {
+// for moves that rarely do and at a node whose position is not improving;
+// the child keeps at least one ply.
+int late_move_depth(const ChildDepth& child, int depth, int kind, int tried, const MovePicker& picker,
+                    bool improving) {
     int r = pruned_reduction(depth / ONE_PLY, tried);
+    if (!improving) ++r;
     if (kind == NODE_PV) --r;
     if (picker.stage == STAGE_KILLERS) --r;
     if (picker.history_ratio >= REDUCTION_HISTORY_LIMIT) --r;
@@ -257,10 +279,11 @@ int pruned_node(SearchWorker& worker, int alpha, int beta, int depth, int height
     // The margins want the real value: a full window, no lazy exit.
     const int static_eval = in_check ? PRUNED_NO_EVAL : eval_position(board, -SCORE_MATE, SCORE_MATE, worker.caches);
     worker.pruned.static_eval[height] = static_eval;
+    const bool improving = position_improving(worker.pruned, static_eval, height);
     const bool frontier = depth <= FRONTIER_MAX_DEPTH &&
                           frontier_node_prunable(kind, in_check, alpha, beta, board.piece_count[board.side_to_move]);
     if (frontier) {
-        if (frontier_static_cutoff(depth, static_eval, beta)) return static_eval;
+        if (frontier_static_cutoff(improving ? depth - ONE_PLY : depth, static_eval, beta)) return static_eval;
         if (frontier_razor(depth, static_eval, alpha)) {
             const int value = pruned_qsearch(worker, alpha, alpha + 1, 0, height, line);
             if (value <= alpha) return value;
@@ -315,7 +338,7 @@ int pruned_node(SearchWorker& worker, int alpha, int beta, int depth, int height
         // so no mate or stalemate is made up; a checking move is never skipped.
         if (frontier && searched_count > 0 && best > -SCORE_MATE_BOUND && child.depth < depth) {
             if (quiet) {
-                if (frontier_skip_quiet(depth, static_eval, alpha, searched_count)) continue;
+                if (skip_quiet(depth, static_eval, alpha, searched_count, improving)) continue;
             } else if (picker.stage == STAGE_BAD_CAPTURES && frontier_skip_capture(depth, see_move(move, board))) {
                 continue;
             }
@@ -323,7 +346,7 @@ int pruned_node(SearchWorker& worker, int alpha, int beta, int depth, int height
         const bool reducible = depth >= LMR_MIN_PLIES * ONE_PLY && !in_check && searched_count >= LMR_MOVES_BEFORE &&
                                child.depth < depth && !child.flagged &&
                                (quiet || picker.stage == STAGE_BAD_CAPTURES);
-        const int new_depth = reducible ? late_move_depth(child, depth, kind, searched_count + 1, picker) : child.depth;
+        const int new_depth = reducible ? late_move_depth(child, depth, kind, searched_count + 1, picker, improving) : child.depth;
 
         worker.pruned.previous_move[height + 1] = history_index(move, board);
         UndoRecord undo;
