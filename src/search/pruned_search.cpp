@@ -43,10 +43,13 @@ using ReductionTable = std::array<std::array<int8_t, LMR_TABLE_SIZE>, LMR_TABLE_
 // Reductions grow with the log of the depth times the log of the move's
 // place: deep nodes and late moves lose most.
 constexpr ReductionTable make_reductions() {
+    // Each logarithm once: the compiler's budget of steps is finite.
+    std::array<double, LMR_TABLE_SIZE> log{};
+    for (int i = 1; i < LMR_TABLE_SIZE; ++i) log[i] = constexpr_log(i);
     ReductionTable table{};
     for (int d = 1; d < LMR_TABLE_SIZE; ++d)
         for (int n = 1; n < LMR_TABLE_SIZE; ++n)
-            table[d][n] = static_cast<int8_t>(0.75 + constexpr_log(d) * constexpr_log(n) / 2.25);
+            table[d][n] = static_cast<int8_t>(0.75 + log[d] * log[n] / 2.25);
     return table;
 }
 
