@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "board/fen.h"
+#include "rules/fen.h"
 #include "board/makemove.h"
 #include "book/polyglot.h"
 #include "fuzz_engine.h"

@@ -11,7 +11,6 @@
 #include <cstring>
 
 #include "shell/shell.h"
-#include "search/startup.h"
 #include "uci/uci.h"
 
 char fuzz_fatal_message[1024];
@@ -66,7 +65,6 @@ void fuzz_engine_start() {
     redirect_input();
     redirect_output();
     exit_fatal_set_hook(on_fatal);
-    engine_tables_init();
     session = new UciSession();
     uci_session_init(*session);
     if (!fuzz_guarded(set_small_hash, nullptr)) fuzz_fail("start-up", fuzz_fatal_message);

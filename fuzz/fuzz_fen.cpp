@@ -8,7 +8,7 @@
 #include <initializer_list>
 #include <string>
 
-#include "board/fen.h"
+#include "rules/fen.h"
 #include "board/makemove.h"
 #include "board/move.h"
 #include "fuzz_engine.h"

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <string>
 
-#include "board/fen.h"
+#include "rules/fen.h"
 #include "board/move.h"
 #include "fuzz_engine.h"
 #include "reliability/board_check.h"

@@ -23,7 +23,7 @@
 #include <string>
 #include <vector>
 
-#include "board/fen.h"
+#include "rules/fen.h"
 #include "board/makemove.h"
 #include "board/move.h"
 #include "book/polyglot.h"
@@ -226,7 +226,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         start = end + 1;
         text = text.substr(0, strlen(text.c_str()));  // the handler sees the line up to a NUL
         text = harness_book_line(text);
-        if (text == "quit") continue;                  // ends the process by design
+        if (text == "quit") continue;                  // would end the fuzzing process itself
         if (!text.empty() && text[0] == '>') {
             if (text != ">quit") queued += text.substr(1) + "\n";
             continue;

@@ -2,9 +2,8 @@
 #include <cstring>
 #include <memory>
 
-#include "search/startup.h"
 #include "shell/version.h"
-#include "tools/tools.h"
+#include "cli/cli.h"
 #include "uci/uci.h"
 
 int main(int argc, char** argv) {
@@ -31,15 +30,14 @@ int main(int argc, char** argv) {
                "  --help             print this text\n"
                "  --version          print the name and version\n"
                "\n"
-               "FEN defaults to the start position. See velmora(6).\n");
+               "FEN defaults to the start position. See velmora(6).\n"
+               "Velmora is free software under the GNU GPL, version 3 or later (COPYING).\n");
         return 0;
     }
     // The command-line tools' output is read by scripts and testing
     // frameworks: their own lines only, so the banner is the engine's alone.
     const bool tool = argc > 1;
     if (!tool) printf("%s %s UCI based on Brantle 2.0\n", ENGINE_NAME, ENGINE_VERSION);
-
-    engine_tables_init();
 
     if (argc > 1 && strcmp(argv[1], "perft") == 0) return perft_main(argc, argv);
     if (argc > 1 && strcmp(argv[1], "eval") == 0) return eval_main(argc, argv);

@@ -1,9 +1,5 @@
 #include "board/board.h"
 
-#include "board/keys.h"
-
-void board_tables_init() { castle_keys_init(); }
-
 void board_wipe(Board& board) {
     for (int& cell : board.squares) cell = EDGE;
     for (int rank = 4; rank <= 11; ++rank)

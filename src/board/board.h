@@ -79,10 +79,6 @@ struct Board {
 // HISTORY_TRIM_AT.
 void board_history_trim(Board& board);
 
-// Builds the board's tables that are not constant expressions (the castling
-// keys); once at start-up, before any position is set up.
-void board_tables_init();
-
 // Every cell EDGE, the 64 playing cells empty, no side, rights, ep or clock;
 // the castling routes those of the standard start array.
 void board_wipe(Board& board);

@@ -1,18 +1,5 @@
 #include "board/keys.h"
 
-uint64_t castle_keys[16];
-
-uint64_t castle_key(int castling) {
-    uint64_t key = 0;
-    for (int bit = 0; bit < 4; ++bit)
-        if (castling & (1 << bit)) key ^= random_keys[768 + bit];
-    return key;
-}
-
-void castle_keys_init() {
-    for (int i = 0; i < 16; ++i) castle_keys[i] = castle_key(i);
-}
-
 namespace {
 
 uint64_t list_key(const Board& board, const int* list) {

@@ -26,6 +26,13 @@ struct MoveList {
     int16_t values[MOVE_LIST_CAPACITY];
 };
 
+// True when the move is in the list.
+inline bool move_list_contains(const MoveList& list, Move move) {
+    for (int i = 0; i < list.size; ++i)
+        if (list.moves[i] == move) return true;
+    return false;
+}
+
 inline constexpr Square64 move_from(Move m) { return (m >> 6) & 63; }
 inline constexpr Square64 move_to(Move m) { return m & 63; }
 inline constexpr bool move_is_promotion(Move m) { return (m & 0xC000) == 0x8000; }

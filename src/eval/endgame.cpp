@@ -107,104 +107,109 @@ DrawFlags eval_draw_flags(const Board& board, const MaterialEval& material, cons
 }
 
 bool kqkp_draw(const EndgameList& list, bool defender_to_move) {
-    const Cell a = list.cells[0], p = list.cells[1], d = list.cells[2], q = list.cells[3];
+    const Cell pawn_king = list.cells[0], pawn = list.cells[1];
+    const Cell defender_king = list.cells[2], queen = list.cells[3];
     const bool pawn_side_to_move = !defender_to_move;
-    int b;
-    if (p == A7) {
-        if (on_cells(a, C7, C8) && q == A8) return false;
-        if (on_cells(a, B7, B8)) {
-            b = pawn_side_to_move ? 3 : 4;
-        } else if (on_cells(a, C7, C8) || a == A8) {
-            if (defender_to_move && cell_file(q) != cell_file(B8)) return false;
-            b = 4;
+    int safe_distance;
+    if (pawn == A7) {
+        if (on_cells(pawn_king, C7, C8) && queen == A8) return false;
+        if (on_cells(pawn_king, B7, B8)) {
+            safe_distance = pawn_side_to_move ? 3 : 4;
+        } else if (on_cells(pawn_king, C7, C8) || pawn_king == A8) {
+            if (defender_to_move && cell_file(queen) != cell_file(B8)) return false;
+            safe_distance = 4;
         } else {
             return false;
         }
-        return b < distance(d, A8);
+        return safe_distance < distance(defender_king, A8);
     }
-    if (p == C7) {
-        if (a == C8) {
-            b = defender_to_move ? 5 : 4;
-        } else if (on_cells(a, B7, B8) || on_cells(a, D7, D8)) {
-            b = on_cells(a, B7, B8) ? 3 : 4;
+    if (pawn == C7) {
+        if (pawn_king == C8) {
+            safe_distance = defender_to_move ? 5 : 4;
+        } else if (on_cells(pawn_king, B7, B8) || on_cells(pawn_king, D7, D8)) {
+            safe_distance = on_cells(pawn_king, B7, B8) ? 3 : 4;
             // The king shields the pawn from behind on the queen's line.
-            if (a - p == delta_ray_step[p - q]) b += 1;
-            if (pawn_side_to_move) b -= 1;
-        } else if (on_cells(a, A7, A8)) {
-            if (q == C8 || (defender_to_move && cell_file(q) != cell_file(B8))) return false;
-            b = 3;
-        } else if (on_cells(a, E7, E8)) {
-            if (q == C8 || (defender_to_move && cell_file(q) != cell_file(D8))) return false;
-            b = 4;
+            if (pawn_king - pawn == delta_ray_step[pawn - queen]) safe_distance += 1;
+            if (pawn_side_to_move) safe_distance -= 1;
+        } else if (on_cells(pawn_king, A7, A8)) {
+            if (queen == C8 || (defender_to_move && cell_file(queen) != cell_file(B8))) return false;
+            safe_distance = 3;
+        } else if (on_cells(pawn_king, E7, E8)) {
+            if (queen == C8 || (defender_to_move && cell_file(queen) != cell_file(D8))) return false;
+            safe_distance = 4;
         } else {
             return false;
         }
-        return b < distance(d, C8);
+        return safe_distance < distance(defender_king, C8);
     }
     return false;
 }
 
 bool krkp_draw(const EndgameList& list, bool defender_to_move) {
-    const Cell a = list.cells[0], p = list.cells[1], d = list.cells[2], r = list.cells[3];
-    const Cell z = promotion_cell(cell_file(p), WHITE);
-    const int k = distance(a, p);
-    if (k > 2) return false;
-    if (k == 2) {
-        const int rank_gap = cell_rank(a) - cell_rank(p);
+    const Cell pawn_king = list.cells[0], pawn = list.cells[1];
+    const Cell defender_king = list.cells[2], rook = list.cells[3];
+    const Cell queening_cell = promotion_cell(cell_file(pawn), WHITE);
+    const int king_gap = distance(pawn_king, pawn);
+    if (king_gap > 2) return false;
+    if (king_gap == 2) {
+        const int rank_gap = cell_rank(pawn_king) - cell_rank(pawn);
         if (rank_gap > 1 || rank_gap < -1) return false;
-        if (defender_to_move && cell_file(r) != (cell_file(a) + cell_file(p)) / 2) return false;
+        if (defender_to_move && cell_file(rook) != (cell_file(pawn_king) + cell_file(pawn)) / 2) return false;
     }
-    int n = distance(a, z) + distance(p, z);
-    if (a == z) n += 1;
-    if (a == p + 16) {
-        if (cell_file(p) == 4) return false;
-        n += 1;
+    int pawn_side_moves = distance(pawn_king, queening_cell) + distance(pawn, queening_cell);
+    if (pawn_king == queening_cell) pawn_side_moves += 1;
+    if (pawn_king == pawn + 16) {
+        if (cell_file(pawn) == 4) return false;
+        pawn_side_moves += 1;
     }
-    if (cell_file(r) != cell_file(p) && cell_rank(r) != 11) n -= 1;
-    if (!defender_to_move) n -= 1;
-    return n < distance(d, z);
+    if (cell_file(rook) != cell_file(pawn) && cell_rank(rook) != 11) pawn_side_moves -= 1;
+    if (!defender_to_move) pawn_side_moves -= 1;
+    return pawn_side_moves < distance(defender_king, queening_cell);
 }
 
 bool kbkp_draw(const EndgameList& list, bool) {
-    const Cell p = list.cells[1], d = list.cells[2], b = list.cells[3];
-    const Cell z = promotion_cell(cell_file(p), WHITE);
-    for (Cell x = p + 16; x <= z; x += 16)
-        if (bishop_reaches(b, x, d)) return true;
+    const Cell pawn = list.cells[1], defender_king = list.cells[2], bishop = list.cells[3];
+    const Cell queening_cell = promotion_cell(cell_file(pawn), WHITE);
+    for (Cell cell = pawn + 16; cell <= queening_cell; cell += 16)
+        if (bishop_reaches(bishop, cell, defender_king)) return true;
     return false;
 }
 
 bool knkp_draw(const EndgameList& list, bool) {
-    const Cell p = list.cells[1], n = list.cells[3];
-    Cell last = promotion_cell(cell_file(p), WHITE);
+    const Cell pawn = list.cells[1], knight = list.cells[3];
+    Cell last = promotion_cell(cell_file(pawn), WHITE);
     // Against a rook pawn, holding the corner alone does not stop it.
-    if (cell_file(p) == 4 || cell_file(p) == 11) last -= 16;
-    for (Cell x = p + 16; x <= last; x += 16)
-        if (n == x || (delta_attack_mask[x - n] & KNIGHT_BIT)) return true;
+    if (cell_file(pawn) == 4 || cell_file(pawn) == 11) last -= 16;
+    for (Cell cell = pawn + 16; cell <= last; cell += 16)
+        if (knight == cell || (delta_attack_mask[cell - knight] & KNIGHT_BIT)) return true;
     return false;
 }
 
 bool knpk_draw(const EndgameList& list, bool) {
-    const Cell p = list.cells[2], d = list.cells[3];
-    return p == A7 && distance(d, A8) <= 1;
+    const Cell pawn = list.cells[2], defender_king = list.cells[3];
+    return pawn == A7 && distance(defender_king, A8) <= 1;
 }
 
 bool krpkr_draw(const EndgameList& list, bool) {
-    const Cell a = list.cells[0], r = list.cells[1], p = list.cells[2], d = list.cells[3], r2 = list.cells[4];
-    const Cell z = promotion_cell(cell_file(p), WHITE);
-    if (d == z) return cell_file(r2) > cell_file(p);
-    if (cell_file(d) == cell_file(p) && cell_rank(d) > cell_rank(p)) return true;
-    if (r == z && rank_of(p) == 7 && on_cells(d, G7, H7) && cell_file(r2) == cell_file(p)) {
-        if (rank_of(r2) <= 3) return distance(a, p) > 1;
-        return distance(a, p) > 2;
+    const Cell pawn_king = list.cells[0], pawn_rook = list.cells[1], pawn = list.cells[2];
+    const Cell defender_king = list.cells[3], defender_rook = list.cells[4];
+    const Cell queening_cell = promotion_cell(cell_file(pawn), WHITE);
+    if (defender_king == queening_cell) return cell_file(defender_rook) > cell_file(pawn);
+    if (cell_file(defender_king) == cell_file(pawn) && cell_rank(defender_king) > cell_rank(pawn)) return true;
+    if (pawn_rook == queening_cell && rank_of(pawn) == 7 && on_cells(defender_king, G7, H7) &&
+        cell_file(defender_rook) == cell_file(pawn)) {
+        if (rank_of(defender_rook) <= 3) return distance(pawn_king, pawn) > 1;
+        return distance(pawn_king, pawn) > 2;
     }
     return false;
 }
 
 bool kbpkb_draw(const EndgameList& list, bool) {
-    const Cell b = list.cells[1], p = list.cells[2], d = list.cells[3], b2 = list.cells[4];
-    if (cell_colour(b) == cell_colour(b2)) return false;
-    const Cell z = promotion_cell(cell_file(p), WHITE);
-    for (Cell x = p + 16; x <= z; x += 16)
-        if (bishop_reaches(b2, x, d)) return true;
+    const Cell pawn_bishop = list.cells[1], pawn = list.cells[2];
+    const Cell defender_king = list.cells[3], defender_bishop = list.cells[4];
+    if (cell_colour(pawn_bishop) == cell_colour(defender_bishop)) return false;
+    const Cell queening_cell = promotion_cell(cell_file(pawn), WHITE);
+    for (Cell cell = pawn + 16; cell <= queening_cell; cell += 16)
+        if (bishop_reaches(defender_bishop, cell, defender_king)) return true;
     return false;
 }

@@ -3,9 +3,6 @@
 #include "board/score.h"
 #include "eval/endgame.h"
 #include "eval/king_passers.h"
-#include "eval/pst.h"
-
-int mobility_target[2][256];
 
 namespace {
 
@@ -39,7 +36,7 @@ void piece_terms(const Board& board, const PawnEval& pawns, ScorePair& mobility,
     for (int c = WHITE; c <= BLACK; ++c) {
         const int opp = c ^ 1;
         const int sign = c == WHITE ? 1 : -1;
-        const int* target = mobility_target[c];
+        const int* target = mobility_target[c].data();
         // The bonus needs pawns to eat on the seventh or a king shut in on the eighth.
         const bool seventh_open = (pawns.flags[opp] & PAWN_FLAG_SECOND_RANK) ||
                                   (cell_rank(board.piece_list[opp][0]) ^ RANK_FLIP[c]) == 11;
@@ -183,19 +180,6 @@ int evaluate(const Board& board, int alpha, int beta, EvalTrace* trace, const Ev
 
 }  // namespace
 
-void mobility_init() {
-    for (int c = WHITE; c <= BLACK; ++c)
-        for (int code = 0; code < 256; ++code) mobility_target[c][code] = 0;
-    constexpr int WHITE_MEN[6] = {WHITE_PAWN, WHITE_KNIGHT, WHITE_BISHOP, WHITE_ROOK, WHITE_QUEEN, WHITE_KING};
-    constexpr int BLACK_MEN[6] = {BLACK_PAWN, BLACK_KNIGHT, BLACK_BISHOP, BLACK_ROOK, BLACK_QUEEN, BLACK_KING};
-    mobility_target[WHITE][0] = 1;
-    mobility_target[BLACK][0] = 1;
-    for (int i = 0; i < 6; ++i) {
-        mobility_target[WHITE][BLACK_MEN[i]] = 1;
-        mobility_target[BLACK][WHITE_MEN[i]] = 1;
-    }
-}
-
 void eval_caches_allocate(EvalCaches& caches) {
     pawn_table_allocate(caches.pawns);
     material_table_allocate(caches.material);
@@ -204,12 +188,6 @@ void eval_caches_allocate(EvalCaches& caches) {
 void eval_caches_release(EvalCaches& caches) {
     pawn_table_release(caches.pawns);
     material_table_release(caches.material);
-}
-
-void eval_tables_init() {
-    pawn_weights_init();
-    pst_init();
-    mobility_init();
 }
 
 int eval_position(const Board& board, int alpha, int beta, const EvalCaches& caches) {

@@ -7,8 +7,6 @@
 #include "eval/cache.h"
 #include "shell/shell.h"
 
-int passer_weight[16];
-
 namespace {
 
 constexpr int PAWN_SLOTS = 16384;
@@ -109,14 +107,6 @@ void score_colour(const Board& board, int colour, PawnEval& record, int& opening
 }
 
 }  // namespace
-
-void pawn_weights_init() {
-    for (int& w : passer_weight) w = 0;
-    passer_weight[4 + ROW_OF_RANK] = 26;
-    passer_weight[5 + ROW_OF_RANK] = 77;
-    passer_weight[6 + ROW_OF_RANK] = 154;
-    passer_weight[7 + ROW_OF_RANK] = 256;
-}
 
 void pawn_table_allocate(PawnTable& table) { eval_table_allocate(table, PAWN_SLOTS); }
 

@@ -31,10 +31,7 @@ struct PawnTable {
 inline constexpr PawnTable PAWN_NO_TABLE{nullptr, 0, 0};
 // Rank scale of candidate and passed pawns, indexed by the own-side rank
 // nibble (rank 1 = 4 .. rank 8 = 11).
-extern int passer_weight[16];
-
-// Builds passer_weight.
-void pawn_weights_init();
+inline constexpr int passer_weight[16] = {0, 0, 0, 0, 0, 0, 0, 26, 77, 154, 256, 0, 0, 0, 0, 0};
 // Gives the table its 16384 zeroed slots.
 void pawn_table_allocate(PawnTable& table);
 // Gives the slots back; the table only computes afterwards.

@@ -252,7 +252,5 @@ void gen_quiet_moves(MoveList& list, const Board& board) {
 bool is_pseudo_legal(Move move, const Board& board) {
     MoveList list;
     gen_pseudo_moves(list, board);
-    for (int i = 0; i < list.size; ++i)
-        if (list.moves[i] == move) return true;
-    return false;
+    return move_list_contains(list, move);
 }

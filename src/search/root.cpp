@@ -7,6 +7,7 @@
 #include "rules/attack.h"
 #include "rules/check.h"
 #include "rules/legal.h"
+#include "rules/position.h"
 #include "search/ordering.h"
 #include "search/search.h"
 #include "search/strength.h"
@@ -29,11 +30,7 @@ int mate_distance(int value) {
 
 void line_keep_legal(Move* line, Board& board) {
     if (line[0] == MOVE_NONE) return;
-    MoveList legal;
-    gen_legal_moves(legal, board);
-    bool found = false;
-    for (int i = 0; i < legal.size && !found; ++i) found = legal.moves[i] == line[0];
-    if (!found) {
+    if (!move_is_legal(line[0], board)) {
         line[0] = MOVE_NONE;
         return;
     }

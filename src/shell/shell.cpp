@@ -95,10 +95,3 @@ bool parse_int_in_range(const char* text, int low, int high, int& value) {
     value = number;
     return true;
 }
-
-void string_replace(char** slot, const char* text) {
-    if (*slot != nullptr) free(*slot);
-    const size_t length = strlen(text) + 1;
-    *slot = static_cast<char*>(allocate_or_die(length));
-    memcpy(*slot, text, length);
-}

@@ -36,7 +36,3 @@ int parse_int(const char* text, const char** end = nullptr);
 // The whole text is a decimal number from low to high (a command-line
 // argument): true and value set; false, value untouched, for anything else.
 bool parse_int_in_range(const char* text, int low, int high, int& value);
-
-// Frees the string held in the slot, if any, and stores a copy of the text
-// (the option table's value slots).
-void string_replace(char** slot, const char* text);

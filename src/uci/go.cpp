@@ -8,7 +8,7 @@
 #include "board/board.h"
 #include "board/move.h"
 #include "book/polyglot.h"
-#include "rules/legal.h"
+#include "rules/position.h"
 #include "search/root.h"
 #include "search/strength.h"
 #include "search/worker.h"
@@ -165,7 +165,7 @@ static void limit_strength(UciSession& session, SearchLimits& limits) {
     limits.node_cap = limits.nodes_capped ? std::min(limits.node_cap, level.nodes) : level.nodes;
     limits.nodes_capped = true;
     limits.multipv = std::max(limits.multipv, STRENGTH_CANDIDATES);
-    // The levels were measured with the search as designed.
+    // The levels were measured without frontier pruning.
     limits.frontier_pruning = false;
     std::uniform_real_distribution<double> uniform(0.0, 1.0);
     limits.strength_draw = uniform(session.random);
@@ -210,12 +210,9 @@ void parse_go(UciSession& session, const char* line) {
     if (!request.searchmoves.empty()) {
         // An unreadable or illegal move is skipped.
         Board board = session.position;
-        MoveList legal;
-        gen_legal_moves(legal, board);
         for (const std::string& text : request.searchmoves) {
             const Move move = move_from_text(text.c_str(), board);
-            const bool is_legal = std::find(legal.moves, legal.moves + legal.size, move) != legal.moves + legal.size;
-            if (move != MOVE_NONE && is_legal && limits.root_moves.size < MOVE_LIST_CAPACITY)
+            if (move != MOVE_NONE && move_is_legal(move, board) && limits.root_moves.size < MOVE_LIST_CAPACITY)
                 limits.root_moves.moves[limits.root_moves.size++] = move;
         }
     }

@@ -18,7 +18,7 @@ bool equal_ignoring_case(const char* a, const char* b) {
     return *a == *b;
 }
 
-bool is_type(int row, const char* type) { return std::strcmp(OPTION_SPECS[row].type, type) == 0; }
+bool is_type(int row, const char* type) { return std::strcmp(OPTION_ROWS[row].type, type) == 0; }
 
 // What GUIs send and show for an empty string value.
 constexpr const char* EMPTY_WORD = "<empty>";
@@ -26,12 +26,12 @@ constexpr const char* EMPTY_WORD = "<empty>";
 }  // namespace
 
 void options_load_defaults(EngineOptions& options) {
-    for (int i = 0; i < OPTION_COUNT; ++i) options.values[i] = OPTION_SPECS[i].default_value;
+    for (int i = 0; i < OPTION_COUNT; ++i) options.values[i] = OPTION_ROWS[i].default_value;
 }
 
 int option_find(const char* name) {
     for (int i = 0; i < OPTION_COUNT; ++i)
-        if (equal_ignoring_case(OPTION_SPECS[i].name, name)) return i;
+        if (equal_ignoring_case(OPTION_ROWS[i].name, name)) return i;
     return -1;
 }
 
@@ -87,14 +87,14 @@ int uci_setoption(EngineOptions& options, char* line) {
 
 void options_print(const EngineOptions& options) {
     for (int i = 0; i < OPTION_COUNT; ++i) {
-        const OptionSpec& spec = OPTION_SPECS[i];
+        const OptionRow& row = OPTION_ROWS[i];
         const char* value = options.values[i].c_str();
         if (value[0] == '\0' && is_type(i, "string")) value = EMPTY_WORD;
         if (is_type(i, "button"))
-            uci_write("option name %s type button", spec.name);
-        else if (spec.extra[0] != '\0')
-            uci_write("option name %s type %s default %s %s", spec.name, spec.type, value, spec.extra);
+            uci_write("option name %s type button", row.name);
+        else if (row.extra[0] != '\0')
+            uci_write("option name %s type %s default %s %s", row.name, row.type, value, row.extra);
         else
-            uci_write("option name %s type %s default %s", spec.name, spec.type, value);
+            uci_write("option name %s type %s default %s", row.name, row.type, value);
     }
 }

@@ -4,7 +4,7 @@
 #include <string>
 
 // One row of the option table.
-struct OptionSpec {
+struct OptionRow {
     const char* name;
     const char* default_value;
     const char* type;
@@ -12,7 +12,7 @@ struct OptionSpec {
 };
 
 // A button has no value; setting it is the action.
-inline constexpr OptionSpec OPTION_SPECS[] = {
+inline constexpr OptionRow OPTION_ROWS[] = {
     {"Hash", "100", "spin", "min 1 max 1024"},
     {"Ponder", "false", "check", ""},
     {"SingleReply Extension", "true", "check", ""},
@@ -23,7 +23,7 @@ inline constexpr OptionSpec OPTION_SPECS[] = {
     {"Threads", "1", "spin", "min 1 max 256"},
     // Castling written as the king taking its rook, and KQkq read as X-FEN.
     {"UCI_Chess960", "false", "check", ""},
-    // Off: the search as designed. On: the frontier rules in search/frontier.h.
+    // Off by default; on adds the horizon pruning rules of search/frontier.h.
     {"Frontier Pruning", "false", "check", ""},
     // A weaker opponent: the level of UCI_Elo (search/strength.h).
     {"UCI_LimitStrength", "false", "check", ""},
@@ -33,9 +33,9 @@ inline constexpr OptionSpec OPTION_SPECS[] = {
     // A string option's empty value is written and read as "<empty>".
     {"Book File", "", "string", ""},
 };
-inline constexpr int OPTION_COUNT = sizeof OPTION_SPECS / sizeof OPTION_SPECS[0];
+inline constexpr int OPTION_COUNT = sizeof OPTION_ROWS / sizeof OPTION_ROWS[0];
 
-// The values as the interface sent them, one per row of OPTION_SPECS.
+// The values as the interface sent them, one per row of OPTION_ROWS.
 struct EngineOptions {
     std::string values[OPTION_COUNT];
 };

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "board/fen.h"
+#include "rules/fen.h"
 
 void uci_position(Board& board, char* line, bool chess960) {
     char* fen = std::strstr(line, "fen ");

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "board/fen.h"
+#include "rules/fen.h"
 #include "eval/eval.h"
 #include "search/tt.h"
 #include "shell/shell.h"
@@ -87,7 +87,7 @@ void on_ucinewgame(UciSession& s) {
 void on_setoption(UciSession& s, char* line) {
     const int row = uci_setoption(s.options, line);
     if (row < 0) return;
-    const char* name = OPTION_SPECS[row].name;
+    const char* name = OPTION_ROWS[row].name;
     // Once the table has its memory, a new size waits for the next
     // isready, ucinewgame, position or go.
     if (strcmp(name, "Hash") == 0 && s.initialised) s.hash_resize_pending = true;
@@ -128,7 +128,6 @@ void engine_init_once(UciSession& session) {
     if (session.initialised) return;
     session.initialised = true;
     tt_allocate(session.search.table, option_int(session.options, "Hash"));
-    eval_tables_init();
     eval_caches_allocate(session.worker.caches);
 }
 

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include <cstring>
+#include <set>
 
-#include "board/fen.h"
+#include "rules/fen.h"
 #include "board/keys.h"
 #include "board/makemove.h"
 #include "board/move.h"
@@ -12,46 +12,22 @@ namespace {
 
 uint64_t entry(int index) { return random_keys[index]; }
 
-TEST(Keys, RandomTableMatchesPublishedValues) {
-    EXPECT_EQ(entry(0), 0x9D39247E33776D41ULL);
-    EXPECT_EQ(entry(768), 0x31D71DCE64B2C310ULL);
-    EXPECT_EQ(entry(772), 0x70CC73D90BC26E24ULL);
-    EXPECT_EQ(entry(780), 0xF8D626AAAF278509ULL);
-    EXPECT_EQ(side_key(), entry(780));
-}
-
-TEST(Keys, CastleKeys) {
-    test_tables_init();
-    EXPECT_EQ(castle_key(0), 0u);
-    EXPECT_EQ(castle_key(15), entry(768) ^ entry(769) ^ entry(770) ^ entry(771));
-    EXPECT_EQ(castle_key(8), entry(771));
-    for (int i = 0; i < 16; ++i) EXPECT_EQ(castle_keys[i], castle_key(i)) << i;
-    EXPECT_EQ(ep_key(0x44), entry(772));
-    EXPECT_EQ(ep_key(0x9B), entry(779));
-}
-
-TEST(Keys, StartPositionByHand) {
-    const Board board = board_of(START_FEN);
-    uint64_t key = 0, pawns = 0;
-    const char* back = "RNBQKBNR";
-    const char* letters = "PpNnBbRrQqKk";
-    auto kind_of = [&](char c) { return static_cast<int>(std::strchr(letters, c) - letters); };
-    for (int f = 0; f < 8; ++f) {
-        key ^= entry(64 * kind_of(back[f]) + f);
-        key ^= entry(64 * (kind_of(back[f]) + 1) + 56 + f);
-        const uint64_t p = entry(64 * 0 + 8 + f) ^ entry(64 * 1 + 48 + f);
-        key ^= p;
-        pawns ^= p;
+// Two equal keys would make two different positions, or two sets of rights,
+// collide in every table that hashes them; a zero key would leave a man or a
+// right out of the position's key.
+TEST(Keys, AllDistinctAndNonZero) {
+    std::set<uint64_t> seen;
+    for (int i = 0; i < RANDOM_KEY_COUNT; ++i) {
+        EXPECT_NE(random_keys[i], 0u) << i;
+        EXPECT_TRUE(seen.insert(random_keys[i]).second) << "random key " << i << " repeats";
     }
-    key ^= entry(768) ^ entry(769) ^ entry(770) ^ entry(771);
-    EXPECT_EQ(board.key, key);
-    EXPECT_EQ(board.pawn_key, pawns);
-
-    uint64_t material = 0;
-    const int counts[12] = {8, 8, 2, 2, 2, 2, 2, 2, 1, 1, 1, 1};
-    for (int k = 0; k < 12; ++k)
-        for (int n = 0; n < counts[k]; ++n) material ^= entry(16 * k + n);
-    EXPECT_EQ(board.material_key, material);
+    // Each set of rights has its own key; none but the empty set is zero.
+    std::set<uint64_t> rights_keys;
+    EXPECT_EQ(castle_keys[0], 0u);
+    for (int rights = 0; rights < 16; ++rights) {
+        EXPECT_TRUE(rights_keys.insert(castle_keys[rights]).second) << "castle key " << rights << " repeats";
+        EXPECT_EQ(castle_keys[rights], castle_key(rights)) << rights;
+    }
 }
 
 TEST(Keys, AfterE2E4BothWays) {

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "board/fen.h"
+#include "rules/fen.h"
 #include "board/keys.h"
 #include "board/makemove.h"
 #include "board/move.h"

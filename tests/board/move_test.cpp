@@ -2,14 +2,13 @@
 
 #include <string>
 
-#include "board/fen.h"
+#include "rules/fen.h"
 #include "board/move.h"
 #include "support/board_check.h"
 
 namespace {
 
 TEST(MoveText, CellFromText) {
-    test_tables_init();
     EXPECT_EQ(cell_from_text("a1"), 0x44);
     EXPECT_EQ(cell_from_text("h8"), 0xBB);
     EXPECT_EQ(cell_from_text("e4"), 0x78);
@@ -61,7 +60,6 @@ constexpr ToTextCase TO_TEXT_CASES[] = {
 };
 
 TEST(MoveText, ToText) {
-    test_tables_init();
     for (const ToTextCase& c : TO_TEXT_CASES) {
         char buffer[6] = "xxxxx";
         ASSERT_TRUE(move_to_text(static_cast<Move>(c.move), buffer, 6));
@@ -73,7 +71,6 @@ TEST(MoveText, ToText) {
 }
 
 TEST(MoveText, PromotionPieceAndLetters) {
-    test_tables_init();
     EXPECT_EQ(move_promotion_piece(0xB000 | (52 << 6) | 60), WHITE_QUEEN);
     EXPECT_EQ(move_promotion_piece(0x8000 | (52 << 6) | 60), WHITE_KNIGHT);
     EXPECT_EQ(move_promotion_piece(0x9000 | (9 << 6) | 1), BLACK_BISHOP);

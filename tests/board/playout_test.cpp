@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "board/fen.h"
+#include "rules/fen.h"
 #include "board/makemove.h"
 #include "board/move.h"
 #include "rules/legal.h"

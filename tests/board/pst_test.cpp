@@ -1,63 +1,45 @@
 #include <gtest/gtest.h>
 
-#include "board/fen.h"
+#include "rules/fen.h"
 #include "board/makemove.h"
 #include "board/move.h"
-#include "eval/pst.h"
+#include "board/pst.h"
 #include "support/board_check.h"
 
 namespace {
 
-struct RowCase { int kind; bool endgame; int rank; int values[8]; };
-constexpr RowCase ROW_CASES[] = {
-    {0, false, 4, {-15, -5, 0, 25, 25, 0, -5, -15}},
-    {0, false, 2, {-15, -5, 0, 5, 5, 0, -5, -15}},
-    {0, false, 3, {-15, -5, 0, 15, 15, 0, -5, -15}},
-    {0, true, 4, {0, 0, 0, 0, 0, 0, 0, 0}},
-    {2, false, 1, {-50, -40, -30, -25, -25, -30, -40, -50}},
-    {2, false, 6, {-5, 5, 15, 20, 20, 15, 5, -5}},
-    {2, false, 8, {-135, -25, -15, -10, -10, -15, -25, -135}},
-    {2, true, 4, {-15, -5, 5, 10, 10, 5, -5, -15}},
-    {4, false, 1, {-18, -18, -16, -14, -14, -16, -18, -18}},
-    {4, false, 2, {-8, 0, -2, 0, 0, -2, 0, -8}},
-    {4, true, 1, {-18, -12, -9, -6, -6, -9, -12, -18}},
-    {6, false, 1, {-6, -3, 0, 3, 3, 0, -3, -6}},
-    {6, false, 7, {-6, -3, 0, 3, 3, 0, -3, -6}},
-    {6, true, 5, {0, 0, 0, 0, 0, 0, 0, 0}},
-    {8, false, 1, {-5, -5, -5, -5, -5, -5, -5, -5}},
-    {8, false, 2, {0, 0, 0, 0, 0, 0, 0, 0}},
-    {8, true, 4, {-8, 0, 4, 8, 8, 4, 0, -8}},
-    {10, false, 1, {25, 30, 20, 10, 10, 20, 30, 25}},
-    {10, false, 2, {15, 20, 10, 0, 0, 10, 20, 15}},
-    {10, false, 8, {-55, -50, -60, -70, -70, -60, -50, -55}},
-    {10, true, 1, {-72, -48, -36, -24, -24, -36, -48, -72}},
-    {10, true, 4, {-24, 0, 12, 24, 24, 12, 0, -24}},
-};
+// A fingerprint of all 1536 values, equal to that of the table the engine
+// has always used: an edit to any entry changes the bench and shows here first.
+constexpr uint64_t table_fingerprint(const PstPair (&table)[12][64]) {
+    uint64_t hash = 1469598103934665603ULL;
+    for (const auto& kind : table)
+        for (const PstPair& pair : kind)
+            for (int16_t value : {pair.opening, pair.endgame}) {
+                hash ^= static_cast<uint16_t>(value);
+                hash *= 1099511628211ULL;
+            }
+    return hash;
+}
+static_assert(table_fingerprint(piece_square_table) == 479844138674900395ULL);
 
-TEST(Pst, TellingRows) {
-    test_tables_init();
-    for (const RowCase& c : ROW_CASES)
-        for (int f = 0; f < 8; ++f) {
-            const PstPair pair = piece_square_table[c.kind][8 * (c.rank - 1) + f];
-            EXPECT_EQ(c.endgame ? pair.endgame : pair.opening, c.values[f])
-                << "kind " << c.kind << " rank " << c.rank << " file " << f;
+// Black's values are white's seen from the other side: a black man on the
+// mirrored square is worth the same to black, so a colour-flipped position
+// evaluates to the negated score.
+TEST(Pst, BlackMirrorsWhite) {
+    for (int kind = 0; kind < 12; kind += 2)
+        for (int s = 0; s < 64; ++s) {
+            EXPECT_EQ(piece_square_table[kind + 1][s].opening, -piece_square_table[kind][s ^ 56].opening) << kind << " " << s;
+            EXPECT_EQ(piece_square_table[kind + 1][s].endgame, -piece_square_table[kind][s ^ 56].endgame) << kind << " " << s;
         }
 }
 
-TEST(Pst, BlackMirrorsWhite) {
-    test_tables_init();
-    for (int kind = 0; kind < 12; kind += 2)
+// No kind prefers one wing: the queen's and the king's side are worth alike.
+TEST(Pst, WingsMirror) {
+    for (int kind = 0; kind < 12; ++kind)
         for (int s = 0; s < 64; ++s) {
-            EXPECT_EQ(piece_square_table[kind + 1][s].opening, -piece_square_table[kind][s ^ 56].opening);
-            EXPECT_EQ(piece_square_table[kind + 1][s].endgame, -piece_square_table[kind][s ^ 56].endgame);
+            EXPECT_EQ(piece_square_table[kind][s].opening, piece_square_table[kind][s ^ 7].opening) << kind << " " << s;
+            EXPECT_EQ(piece_square_table[kind][s].endgame, piece_square_table[kind][s ^ 7].endgame) << kind << " " << s;
         }
-    EXPECT_EQ(piece_square_table[3][0].opening, 135);  // black knight on a1
-    EXPECT_EQ(piece_square_table[3][0].endgame, 40);
-    EXPECT_EQ(piece_square_table[2][0].opening, -50);  // no corner penalty on a1 for white
-    EXPECT_EQ(piece_square_table[10][6].opening, 30);  // white king g1
-    EXPECT_EQ(piece_square_table[10][6].endgame, -48);
-    EXPECT_EQ(piece_square_table[10][28].opening, -30);  // white king e4
-    EXPECT_EQ(piece_square_table[10][28].endgame, 24);
 }
 
 struct SumCase { const char* fen; int opening; int endgame; };

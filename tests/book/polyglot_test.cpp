@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "board/fen.h"
+#include "rules/fen.h"
 #include "book/polyglot.h"
 #include "support/board_check.h"
 #include "support/book_files.h"

@@ -1,19 +1,10 @@
 #include "eval/eval_support.h"
 
-#include "board/fen.h"
+#include "rules/fen.h"
 #include "eval/eval.h"
 #include "support/board_check.h"
 
-void test_eval_tables_init() {
-    static bool done = false;
-    if (done) return;
-    done = true;
-    test_tables_init();
-    eval_tables_init();
-}
-
 Board eval_board(const char* fen) {
-    test_eval_tables_init();
     Board board{};
     board_from_fen(board, fen);
     return board;

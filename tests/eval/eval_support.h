@@ -1,14 +1,11 @@
-// Helpers for the evaluation tests: tables, boards from FEN, traces and the
+// Helpers for the evaluation tests: boards from FEN, traces and the
 // colour-flipped twin of a position.
 #pragma once
 
 #include "board/board.h"
 #include "eval/eval.h"
 
-// The start-up tables, then the one-time initialisation's evaluation tables;
-// later calls do nothing.
-void test_eval_tables_init();
-// A board set from FEN text after test_eval_tables_init.
+// A board set from FEN text.
 Board eval_board(const char* fen);
 // The trace of the evaluation with the widest window.
 EvalTrace trace_of(const Board& board);

@@ -142,7 +142,6 @@ TEST(EvalPosition, SideThatCannotWinIsClippedToZero) {
 }
 
 TEST(MobilityTarget, EmptyAndEnemyMenOnly) {
-    test_eval_tables_init();
     const int white_targets[] = {0, 10, 18, 34, 66, 98, 130};
     const int black_targets[] = {0, 5, 17, 33, 65, 97, 129};
     int white_count = 0;

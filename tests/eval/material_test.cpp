@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "board/fen.h"
+#include "rules/fen.h"
 #include "board/move.h"
 #include "eval/eval_support.h"
 #include "eval/material.h"
@@ -145,7 +145,6 @@ TEST(RecogDraw, WorkedExamples) {
 
 TEST(RecogDraw, RookPawnInTheCornerWhereverTheKingStands) {
     // Pawn h6, defender h8: drawn for every legal cell of the attacking king.
-    test_eval_tables_init();
     for (int square = 0; square < 64; ++square) {
         const Cell king = SQUARE64_TO_CELL[square];
         if (king == H8 - 32 || (cell_file(king) >= cell_file(G8) && cell_rank(king) >= cell_rank(H7))) continue;
@@ -186,7 +185,6 @@ constexpr KpkCase KPK_CASES[] = {
 };
 
 TEST(KpkDraw, Rules) {
-    test_eval_tables_init();
     for (const KpkCase& c : KPK_CASES) {
         SCOPED_TRACE(std::string(c.pawn) + " " + c.attacker + " " + c.defender);
         EXPECT_EQ(kpk_draw(cell_from_text(c.pawn), cell_from_text(c.attacker), cell_from_text(c.defender),
@@ -200,7 +198,6 @@ TEST(KpkDraw, Rules) {
 // on a7 as found by an exhaustive solution, with its mirror image and the
 // colour flips of both; every one is a win, never a rule draw.
 TEST(KpkDraw, APawnOnItsSeventhRankQueensPastADefenderOnTheBishopFile) {
-    test_eval_tables_init();
     const char* const WINS[] = {
         "2k5/P7/8/8/8/8/8/K7 w - - 0 1",   "2k5/P7/8/8/8/8/K7/8 w - - 0 1",
         "2k5/P7/8/8/8/K7/8/8 w - - 0 1",   "2k5/P7/8/8/K7/8/8/8 w - - 0 1",
@@ -217,7 +214,6 @@ TEST(KpkDraw, APawnOnItsSeventhRankQueensPastADefenderOnTheBishopFile) {
 }
 
 TEST(WrongBishopDraw, Rule) {
-    test_eval_tables_init();
     EXPECT_TRUE(wrong_bishop_draw(cell_from_text("a5"), cell_from_text("c1"), cell_from_text("b8")));
     EXPECT_FALSE(wrong_bishop_draw(cell_from_text("a5"), cell_from_text("d1"), cell_from_text("b8")));
     EXPECT_FALSE(wrong_bishop_draw(cell_from_text("a5"), cell_from_text("c1"), cell_from_text("c7")));

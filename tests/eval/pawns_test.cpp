@@ -50,7 +50,6 @@ TEST(PawnRecord, WorkedExamples) {
 }
 
 TEST(PawnRecord, PasserWeightByOwnRank) {
-    test_eval_tables_init();
     const int expected[16] = {0, 0, 0, 0, 0, 0, 0, 26, 77, 154, 256, 0, 0, 0, 0, 0};
     for (int row = 0; row < 16; ++row) EXPECT_EQ(passer_weight[row], expected[row]) << row;
 }

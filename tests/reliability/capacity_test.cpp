@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "board/fen.h"
+#include "rules/fen.h"
 #include "board/move.h"
 #include "rules/legal.h"
 #include "rules/movegen.h"

@@ -3,7 +3,7 @@
 #include <csetjmp>
 
 #include "board/cells.h"
-#include "board/fen.h"
+#include "rules/fen.h"
 #include "board/makemove.h"
 #include "board/move.h"
 #include "rules/attack.h"
@@ -149,7 +149,6 @@ std::string board_fen(const Board& board) {
 }
 
 std::vector<RandomPosition> random_positions(int count, unsigned seed) {
-    test_tables_init();
     std::mt19937 random(seed);
     static const char* const STARTS[] = {
         START_FEN,

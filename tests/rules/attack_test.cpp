@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "board/fen.h"
+#include "rules/fen.h"
 #include "board/move.h"
 #include "rules/attack.h"
 #include "support/board_check.h"
@@ -13,7 +13,6 @@ namespace {
 Cell cell(const char* name) { return cell_from_text(name); }
 
 TEST(AttackTables, DeltaEntries) {
-    test_tables_init();
     EXPECT_EQ(delta_distance[0], 0);
     EXPECT_EQ(delta_distance[119], 7);
     EXPECT_EQ(delta_distance[-119], 7);
@@ -38,7 +37,6 @@ TEST(AttackTables, DeltaEntries) {
 
 // Every table agrees with the geometry of pairs of playing cells.
 TEST(AttackTables, AgreeWithGeometry) {
-    test_tables_init();
     for (int from = 0x44; from <= 0xBB; ++from) {
         if (!cell_on_board(from)) continue;
         for (int to = 0x44; to <= 0xBB; ++to) {
@@ -104,7 +102,6 @@ const CheckCase CHECK_CASES[] = {
 
 TEST(Attack, CheckInfoBuild) {
     for (const CheckCase& c : CHECK_CASES) {
-        test_tables_init();
         Board board{};
         board_from_fen(board, c.fen);
         CheckInfo info;

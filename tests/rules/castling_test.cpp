@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <string>
 
-#include "board/fen.h"
+#include "rules/fen.h"
 #include "board/makemove.h"
 #include "board/move.h"
 #include "rules/legal.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "board/fen.h"
+#include "rules/fen.h"
 #include "rules/attack.h"
 #include "rules/legal.h"
 #include "rules/movegen.h"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "board/fen.h"
+#include "rules/fen.h"
 #include "board/makemove.h"
 #include "rules/movegen.h"
 #include "rules/rules_support.h"

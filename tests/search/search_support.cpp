@@ -3,7 +3,7 @@
 #include <climits>
 #include <cstring>
 
-#include "board/fen.h"
+#include "rules/fen.h"
 #include "board/makemove.h"
 #include "board/move.h"
 #include "eval/eval_support.h"
@@ -27,11 +27,9 @@ TestSearch* search = nullptr;
 SearchWorker& search_test_reset() {
     if (search == nullptr) {
         search = new TestSearch();
-        test_tables_init();
         tt_init(search->shared.table);
         tt_allocate(search->shared.table, 1);
         search->shared.listener = &search->quiet;
-        test_eval_tables_init();
         eval_caches_allocate(search->worker.caches);
     }
     SearchWorker& worker = search->worker;

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string>
 
-#include "board/fen.h"
+#include "rules/fen.h"
 #include "board/move.h"
 #include "eval/eval.h"
 #include "search/qsearch.h"

@@ -26,7 +26,7 @@ bool in_check(const Board& board) {
 
 }  // namespace
 
-TEST(NullMove, TheSixConditions) {
+TEST(NullMove, TriedOnlyWhereAPassCanBeTrusted) {
     struct Case { const char* what; const char* fen; int beta, depth, kind; bool tried; };
     const Case CASES[] = {
         {"king and pawns only", KING_AND_PAWNS, 0, 12, NODE_CUT, false},

@@ -6,7 +6,7 @@
 #include <climits>
 #include <memory>
 
-#include "board/fen.h"
+#include "rules/fen.h"
 #include "board/move.h"
 #include "eval/eval.h"
 #include "eval/eval_support.h"
@@ -42,7 +42,6 @@ constexpr const char* MIDDLEGAME = "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPP
 constexpr const char* ENDGAME = "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1";
 
 std::unique_ptr<ParallelSearch> parallel_search() {
-    test_eval_tables_init();
     auto search = std::make_unique<ParallelSearch>();
     tt_init(search->shared.table);
     tt_allocate(search->shared.table, 4);

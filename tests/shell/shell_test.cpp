@@ -130,17 +130,6 @@ TEST(UciWrite, OneLineWithItsNewlineCutToTheBuffer) {
     }
 }
 
-TEST(Strings, ReplaceKeepsAPrivateCopy) {
-    char* slot = nullptr;
-    char text[] = "100";
-    string_replace(&slot, text);
-    text[0] = '9';
-    EXPECT_STREQ(slot, "100");
-    string_replace(&slot, "");
-    EXPECT_STREQ(slot, "");
-    free(slot);
-}
-
 TEST(ParseInt, ReadsTheLeadingNumberHeldWithinTheIntRange) {
     struct Case { const char* text; int value; int read; };
     constexpr Case CASES[] = {

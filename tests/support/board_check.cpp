@@ -5,21 +5,11 @@
 
 #include "board/cells.h"
 #include "board/keys.h"
-#include "board/fen.h"
-#include "eval/pst.h"
+#include "rules/fen.h"
+#include "board/pst.h"
 #include "shell/shell.h"
-#include "search/startup.h"
-
-void test_tables_init() {
-    static bool done = false;
-    if (done) return;
-    done = true;
-    engine_tables_init();
-    pst_init();
-}
 
 Board board_of(const char* fen) {
-    test_tables_init();
     Board board{};
     board_from_fen(board, fen);
     return board;

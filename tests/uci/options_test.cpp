@@ -52,7 +52,7 @@ TEST_F(Options, FindMatchesWholeNamesInAnyCase) {
             EXPECT_EQ(row, -1);
         } else {
             ASSERT_GE(row, 0);
-            EXPECT_STREQ(OPTION_SPECS[row].name, c.found);
+            EXPECT_STREQ(OPTION_ROWS[row].name, c.found);
         }
     }
 }

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "board/fen.h"
+#include "rules/fen.h"
 #include "board/makemove.h"
 #include "board/move.h"
 #include "rules/legal.h"
@@ -15,7 +15,6 @@ namespace {
 
 // Runs a "position" line on a board and returns the board.
 Board position(const std::string& line) {
-    test_tables_init();
     std::vector<char> buffer(line.begin(), line.end());
     buffer.push_back('\0');
     static Board board;
@@ -141,7 +140,6 @@ TEST(Position, LongClockKeepsHistoryInBounds) {
 }
 
 TEST(Position, BadFenIsFatal) {
-    test_tables_init();
     static Board board;
     char line[] = "position fen 8/8/8 w - - 0 1 moves e2e4";
     EXPECT_EQ(fatal_message([&] { uci_position(board, line); }), "board_from_fen(): bad FEN (pos=5)\n");
@@ -234,7 +232,6 @@ const Chess960Case CHESS960_CASES[] = {
 
 TEST(Position, Chess960CastlingText) {
     for (const Chess960Case& c : CHESS960_CASES) {
-        test_tables_init();
         std::string line = c.line;
         std::vector<char> buffer(line.begin(), line.end());
         buffer.push_back('\0');

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "board/cells.h"
-#include "board/fen.h"
+#include "rules/fen.h"
 #include "board/makemove.h"
 #include "rules/attack.h"
 #include "rules/legal.h"

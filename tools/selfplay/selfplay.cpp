@@ -13,10 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "board/fen.h"
+#include "rules/fen.h"
 #include "openings.h"
 #include "referee.h"
-#include "search/startup.h"
 
 namespace {
 
@@ -182,7 +181,6 @@ void run_worker(const SeriesOptions& options, int worker, int workers, int repor
 
 int main(int argc, char** argv) {
     SeriesOptions options = read_options(argc, argv);
-    engine_tables_init();
     for (int i = 0; i < OPENING_COUNT; ++i) {
         Board check;
         board_from_fen(check, OPENINGS[i].fen);  // a bad entry ends here with its message

@@ -1,9 +1,11 @@
-// FEN reading, position set-up and move lists.
+// FEN reading and writing: a board set up from FEN text, judged by the rules.
 #pragma once
 
 #include <string>
 
 #include "board/board.h"
+#include "board/setup.h"
+#include "rules/position.h"
 
 extern const char* const START_FEN;
 
@@ -18,11 +20,3 @@ void board_from_fen(Board& board, const char* text, bool chess960 = false);
 // letter for an inner rook) or in Shredder-FEN (always the rook's file).
 enum CastlingNotation { CASTLING_X_FEN, CASTLING_SHREDDER };
 std::string board_to_fen(const Board& board, CastlingNotation notation);
-// Derives every secondary field from the cells, side, rights, ep and clock.
-void board_init_list(Board& board);
-// True when the side not to move is not in check.
-bool board_legal(const Board& board);
-// Plays the move texts of a blank-separated list; the first text that is not
-// a legal move ends the list and the rest is ignored. With `king_takes_rook`
-// castling may also be written as the king taking its rook (Chess960).
-void board_play_moves(Board& board, const char* text, bool king_takes_rook = false);

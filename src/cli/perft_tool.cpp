@@ -1,35 +1,19 @@
 #include <cinttypes>
 #include <cstdio>
-#include <cstring>
 
-#include "board/fen.h"
+#include "rules/fen.h"
 #include "board/makemove.h"
 #include "board/move.h"
 #include "rules/legal.h"
 #include "rules/perft.h"
 #include "shell/platform.h"
 #include "shell/shell.h"
-#include "tools/tools.h"
+#include "cli/cli.h"
 
 namespace {
 
 constexpr int PERFT_MAX_DEPTH = 64;
 constexpr int FEN_TEXT_SIZE = 512;
-
-// The FEN may come as one argument or split over several; they are joined
-// with single spaces. False when it does not fit.
-bool join_arguments(int argc, char** argv, int first, char* out, int size) {
-    int length = 0;
-    out[0] = 0;
-    for (int i = first; i < argc; ++i) {
-        const int part = static_cast<int>(strlen(argv[i]));
-        if (length + part + 2 > size) return false;
-        if (length > 0) out[length++] = ' ';
-        memcpy(out + length, argv[i], part + 1);
-        length += part;
-    }
-    return true;
-}
 
 }  // namespace
 
@@ -44,7 +28,7 @@ int perft_main(int argc, char** argv) {
         return 1;
     }
     static char fen[FEN_TEXT_SIZE];
-    if (argc > 3 && !join_arguments(argc, argv, 3, fen, FEN_TEXT_SIZE)) {
+    if (argc > 3 && !cli_join_arguments(argc, argv, 3, fen, FEN_TEXT_SIZE)) {
         fprintf(stderr, "perft: FEN text too long\n");
         return 1;
     }

@@ -1,7 +1,12 @@
-#include "board/keys.h"
+// The published Random64 values in their published order: the Polyglot
+// book format hashes positions with them, so books from elsewhere match.
+#pragma once
 
-// The published Random64 values in their published order.
-const uint64_t random_keys[RANDOM_KEY_COUNT] = {
+#include <cstdint>
+
+constexpr int RANDOM_KEY_COUNT = 781;
+
+inline constexpr uint64_t random_keys[RANDOM_KEY_COUNT] = {
     0x9D39247E33776D41ULL, 0x2AF7398005AAA5C7ULL, 0x44DB015024623547ULL,
     0x9C15F73E62A76AE2ULL, 0x75834465489C0C89ULL, 0x3290AC3A203001BFULL,
     0x0FBBAD1F61042279ULL, 0xE83A908FF2FB60CAULL, 0x0D7E765D58755C10ULL,

@@ -1,4 +1,4 @@
-#include "tools/bench.h"
+#include "cli/bench.h"
 
 #include <cinttypes>
 #include <cstdio>
@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "board/board.h"
-#include "board/fen.h"
+#include "rules/fen.h"
 #include "board/move.h"
 #include "search/engine.h"
 #include "search/root.h"
@@ -16,7 +16,7 @@
 #include "shell/platform.h"
 #include "shell/shell.h"
 #include "eval/eval.h"
-#include "tools/tools.h"
+#include "cli/cli.h"
 
 const char* const BENCH_POSITIONS[] = {
     // Openings
@@ -112,7 +112,6 @@ int bench_main(int argc, char** argv) {
     tt_init(shared.table);
     // The same table size on every machine, whatever a default may become.
     tt_allocate(shared.table, BENCH_HASH_MEGABYTES);
-    eval_tables_init();
     eval_caches_allocate(engine->worker.caches);
     worker_init(engine->worker, shared);
     const SearchWorker& worker = engine->worker;

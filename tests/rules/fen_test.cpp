@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "board/fen.h"
+#include "rules/fen.h"
 #include "board/move.h"
 #include "support/board_check.h"
 
@@ -78,7 +78,6 @@ constexpr Rights960Case RIGHTS_960_CASES[] = {
 
 TEST(Fen, Chess960CastlingNeedsKingAndRookInPlace) {
     for (const Rights960Case& c : RIGHTS_960_CASES) {
-        test_tables_init();
         Board board{};
         board_from_fen(board, c.fen, c.chess960);
         EXPECT_EQ(board.castling, c.castling) << c.fen << (c.chess960 ? " (X-FEN)" : "");
@@ -105,7 +104,6 @@ const NotationCase NOTATION_CASES[] = {
 };
 
 TEST(Fen, WritesAndReadsBackInEachNotation) {
-    test_tables_init();
     for (const NotationCase& c : NOTATION_CASES) {
         Board board{};
         board_from_fen(board, c.fen, true);
@@ -193,7 +191,6 @@ constexpr BadFenCase BAD_FEN_CASES[] = {
 
 TEST(Fen, BadFenNamesTheWrongCharacter) {
     for (const BadFenCase& c : BAD_FEN_CASES) {
-        test_tables_init();
         Board board{};
         const std::string message = fatal_message([&] { board_from_fen(board, c.fen); });
         EXPECT_EQ(message, "board_from_fen(): bad FEN (pos=" + std::to_string(c.position) + ")\n") << c.fen;
@@ -220,7 +217,6 @@ constexpr const char* ILLEGAL_POSITIONS[] = {
 TEST(Fen, IllegalPositions) {
     const std::string expected = "board_init_list(): illegal position\n";
     for (const char* fen : ILLEGAL_POSITIONS) {
-        test_tables_init();
         Board board{};
         const std::string message = fatal_message([&] { board_from_fen(board, fen); });
         EXPECT_EQ(message, expected) << fen;

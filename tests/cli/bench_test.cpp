@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/bench.h"
+#include "cli/bench.h"
 #include "search/worker.h"
 #include "support/engine_process.h"
 

@@ -1,10 +1,10 @@
 #include <cstdio>
 
 #include "board/board.h"
-#include "board/fen.h"
+#include "rules/fen.h"
 #include "eval/eval.h"
 #include "eval/trace.h"
-#include "tools/tools.h"
+#include "cli/cli.h"
 
 namespace {
 
@@ -18,14 +18,11 @@ int eval_main(int argc, char** argv) {
     if (argc <= 2) {
         snprintf(fen, sizeof fen, "%s", START_FEN);
     } else {
-        // The FEN may come as one argument or as its six fields.
-        int used = 0;
-        for (int i = 2; i < argc && used < FEN_BUFFER_SIZE - 1; ++i)
-            used += snprintf(fen + used, sizeof fen - used, i > 2 ? " %s" : "%s", argv[i]);
+        // The FEN may come as one argument or as its six fields; an
+        // overlong text is read as far as it fits.
+        cli_join_arguments(argc, argv, 2, fen, FEN_BUFFER_SIZE);
     }
-    // The evaluation's share of the one-time initialisation; the trace has
-    // no use for the transposition table.
-    eval_tables_init();
+    // The trace has no use for the transposition table or the caches.
     static Board board;
     // Any castling notation, X-FEN included.
     board_from_fen(board, fen, true);

@@ -1,13 +1,10 @@
-#include "board/fen.h"
+#include "rules/fen.h"
 
 #include <cstring>
 
 #include "board/keys.h"
-#include "board/makemove.h"
 #include "board/move.h"
-#include "eval/pst.h"
-#include "rules/attack.h"
-#include "rules/legal.h"
+#include "rules/position.h"
 #include "shell/shell.h"
 
 const char* const START_FEN = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
@@ -15,7 +12,6 @@ const char* const START_FEN = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQk
 namespace {
 
 [[noreturn]] void bad_fen(int position) { exit_fatal("board_from_fen(): bad FEN (pos=%d)\n", position); }
-[[noreturn]] void illegal_position() { exit_fatal("board_init_list(): illegal position\n"); }
 
 // A clock beyond this is read as this: every value from 101 on means the
 // same (a draw), and the bound leaves room to count plies without overflow.
@@ -73,20 +69,6 @@ int grant_letter(Board& board, char letter, bool chess960) {
 
 bool is_castling_letter(char c) {
     return c == 'K' || c == 'Q' || c == 'k' || c == 'q' || (c >= 'A' && c <= 'H') || (c >= 'a' && c <= 'h');
-}
-
-// The men giving check to the side to move. No game reaches more than two,
-// and the evasion generator keeps only two: with a third slider checking,
-// it would let the king step along that slider's line.
-int checker_count(const Board& board) {
-    const int side = board.side_to_move;
-    const Cell king = board.piece_list[side][0];
-    const int pawn = PAWN_CODE[side ^ 1];
-    const Cell behind = king - pawn_step(side ^ 1);
-    int count = (board.squares[behind + 1] == pawn) + (board.squares[behind - 1] == pawn);
-    for (const int* list = board.piece_list[side ^ 1] + 1; *list; ++list)
-        count += attacks_from(board.squares, board.squares[*list], *list, king);
-    return count;
 }
 
 }  // namespace
@@ -173,87 +155,7 @@ void board_from_fen(Board& board, const char* text, bool chess960) {
     }
 
     board_init_list(board);
-}
-
-void board_init_list(Board& board) {
-    for (int& index : board.list_index) index = -1;
-    board.total_count = 0;
-    for (int& count : board.kind_count) count = 0;
-
-    for (int colour = WHITE; colour <= BLACK; ++colour) {
-        // Entries past each terminator stay 0 through every make and unmake,
-        // so a take-back restores the record byte for byte.
-        for (int& entry : board.piece_list[colour]) entry = 0;
-        for (int& entry : board.pawn_list[colour]) entry = 0;
-        int* pieces = board.piece_list[colour];
-        int count = 0;
-        for (Square64 s = 0; s < 64; ++s) {
-            const Cell cell = SQUARE64_TO_CELL[s];
-            const int code = board.squares[cell];
-            if (code == 0) continue;
-            if (KIND_INDEX[code] < 0) illegal_position();
-            if (!piece_is_colour(code, colour) || piece_is_pawn(code)) continue;
-            if (count == 16) illegal_position();
-            pieces[count] = cell;
-            board.list_index[cell] = count++;
-            ++board.total_count;
-            ++board.kind_count[KIND_INDEX[code]];
-        }
-        if (board.kind_count[KIND_INDEX[WHITE_KING] + colour] != 1) illegal_position();
-        pieces[count] = 0;
-        board.piece_count[colour] = count;
-
-        // Stable insertion sort by piece type, highest first.
-        for (int i = 1; i < count; ++i) {
-            const Cell cell = pieces[i];
-            const int type = PIECE_TYPE[board.squares[cell]];
-            int j = i;
-            for (; j > 0 && PIECE_TYPE[board.squares[pieces[j - 1]]] < type; --j) pieces[j] = pieces[j - 1];
-            pieces[j] = cell;
-        }
-        for (int i = 0; i < count; ++i) board.list_index[pieces[i]] = i;
-
-        for (int& mask : board.pawn_files[colour]) mask = 0;
-        int* pawns = board.pawn_list[colour];
-        int pawn_count = 0;
-        for (Square64 s = 0; s < 64; ++s) {
-            const Cell cell = SQUARE64_TO_CELL[s];
-            if (board.squares[cell] != PAWN_CODE[colour]) continue;
-            if (pawn_count == 8 || PROMOTION_RANK[cell]) illegal_position();
-            pawns[pawn_count] = cell;
-            board.list_index[cell] = pawn_count++;
-            ++board.total_count;
-            ++board.kind_count[KIND_INDEX[PAWN_CODE[colour]]];
-            board.pawn_files[colour][cell_file(cell)] |= RANK_BIT[cell_rank(cell) ^ RANK_FLIP[colour]];
-        }
-        pawns[pawn_count] = 0;
-        board.pawn_count[colour] = pawn_count;
-        if (count + pawn_count > 16) illegal_position();
-    }
-
-    board.pst_opening = 0;
-    board.pst_endgame = 0;
-    for (int colour = WHITE; colour <= BLACK; ++colour) {
-        for (const int* lists[2] = {board.piece_list[colour], board.pawn_list[colour]}; const int* list : lists)
-            for (; *list; ++list) {
-                const PstPair pair = piece_square_table[KIND_INDEX[board.squares[*list]]][CELL_TO_SQUARE64[*list]];
-                board.pst_opening += pair.opening;
-                board.pst_endgame += pair.endgame;
-            }
-    }
-
-    // The earlier positions of the reversible stretch are unknown and count as
-    // keys that match nothing. The repetition scan never looks back further
-    // than 100 plies (beyond that the position is drawn), so a longer clock
-    // keeps only the newest HISTORY_KEEP entries.
-    board.history_size = board.reversible_plies < HISTORY_KEEP ? board.reversible_plies : HISTORY_KEEP;
-    for (int i = 0; i < board.history_size; ++i) board.key_history[i] = 0;
-
-    board.key = key_compute(board);
-    board.pawn_key = pawn_key_compute(board);
-    board.material_key = material_key_compute(board);
-
-    if (!board_legal(board) || checker_count(board) > 2) illegal_position();
+    position_require_legal(board);
 }
 
 std::string board_to_fen(const Board& board, CastlingNotation notation) {
@@ -301,41 +203,4 @@ std::string board_to_fen(const Board& board, CastlingNotation notation) {
     // The board keeps no move number.
     text += ' ' + std::to_string(board.reversible_plies) + " 1";
     return text;
-}
-
-bool board_legal(const Board& board) {
-    const int mover = board.side_to_move;
-    return !is_attacked(board, board.piece_list[mover ^ 1][0], mover);
-}
-
-namespace {
-
-inline bool is_blank(char c) { return c == ' '; }
-
-bool position_move_legal(Board& board, Move move) {
-    MoveList list;
-    gen_legal_moves(list, board);
-    for (int i = 0; i < list.size; ++i)
-        if (list.moves[i] == move) return true;
-    return false;
-}
-
-}  // namespace
-
-void board_play_moves(Board& board, const char* text, bool king_takes_rook) {
-    for (;;) {
-        while (is_blank(*text)) ++text;
-        int length = 0;
-        while (text[length] != '\0' && !is_blank(text[length])) ++length;
-        if (length < 4 || length > 5) return;
-        char move_text[6] = {};
-        std::memcpy(move_text, text, length);
-        text += length;
-
-        const Move move = move_from_text(move_text, board, king_takes_rook);
-        if (move == MOVE_NONE || !position_move_legal(board, move)) return;
-        UndoRecord undo;
-        move_make(board, move, undo);
-        board_history_trim(board);
-    }
 }

@@ -1,0 +1,86 @@
+#include "board/setup.h"
+
+#include "board/keys.h"
+#include "board/pst.h"
+#include "shell/shell.h"
+
+void board_illegal_position() { exit_fatal("board_init_list(): illegal position\n"); }
+
+void board_init_list(Board& board) {
+    for (int& index : board.list_index) index = -1;
+    board.total_count = 0;
+    for (int& count : board.kind_count) count = 0;
+
+    for (int colour = WHITE; colour <= BLACK; ++colour) {
+        // Entries past each terminator stay 0 through every make and unmake,
+        // so a take-back restores the record byte for byte.
+        for (int& entry : board.piece_list[colour]) entry = 0;
+        for (int& entry : board.pawn_list[colour]) entry = 0;
+        int* pieces = board.piece_list[colour];
+        int count = 0;
+        for (Square64 s = 0; s < 64; ++s) {
+            const Cell cell = SQUARE64_TO_CELL[s];
+            const int code = board.squares[cell];
+            if (code == 0) continue;
+            if (KIND_INDEX[code] < 0) board_illegal_position();
+            if (!piece_is_colour(code, colour) || piece_is_pawn(code)) continue;
+            if (count == 16) board_illegal_position();
+            pieces[count] = cell;
+            board.list_index[cell] = count++;
+            ++board.total_count;
+            ++board.kind_count[KIND_INDEX[code]];
+        }
+        if (board.kind_count[KIND_INDEX[WHITE_KING] + colour] != 1) board_illegal_position();
+        pieces[count] = 0;
+        board.piece_count[colour] = count;
+
+        // Stable insertion sort by piece type, highest first.
+        for (int i = 1; i < count; ++i) {
+            const Cell cell = pieces[i];
+            const int type = PIECE_TYPE[board.squares[cell]];
+            int j = i;
+            for (; j > 0 && PIECE_TYPE[board.squares[pieces[j - 1]]] < type; --j) pieces[j] = pieces[j - 1];
+            pieces[j] = cell;
+        }
+        for (int i = 0; i < count; ++i) board.list_index[pieces[i]] = i;
+
+        for (int& mask : board.pawn_files[colour]) mask = 0;
+        int* pawns = board.pawn_list[colour];
+        int pawn_count = 0;
+        for (Square64 s = 0; s < 64; ++s) {
+            const Cell cell = SQUARE64_TO_CELL[s];
+            if (board.squares[cell] != PAWN_CODE[colour]) continue;
+            if (pawn_count == 8 || PROMOTION_RANK[cell]) board_illegal_position();
+            pawns[pawn_count] = cell;
+            board.list_index[cell] = pawn_count++;
+            ++board.total_count;
+            ++board.kind_count[KIND_INDEX[PAWN_CODE[colour]]];
+            board.pawn_files[colour][cell_file(cell)] |= RANK_BIT[cell_rank(cell) ^ RANK_FLIP[colour]];
+        }
+        pawns[pawn_count] = 0;
+        board.pawn_count[colour] = pawn_count;
+        if (count + pawn_count > 16) board_illegal_position();
+    }
+
+    board.pst_opening = 0;
+    board.pst_endgame = 0;
+    for (int colour = WHITE; colour <= BLACK; ++colour) {
+        for (const int* lists[2] = {board.piece_list[colour], board.pawn_list[colour]}; const int* list : lists)
+            for (; *list; ++list) {
+                const PstPair pair = piece_square_table[KIND_INDEX[board.squares[*list]]][CELL_TO_SQUARE64[*list]];
+                board.pst_opening += pair.opening;
+                board.pst_endgame += pair.endgame;
+            }
+    }
+
+    // The earlier positions of the reversible stretch are unknown and count as
+    // keys that match nothing. The repetition scan never looks back further
+    // than 100 plies (beyond that the position is drawn), so a longer clock
+    // keeps only the newest HISTORY_KEEP entries.
+    board.history_size = board.reversible_plies < HISTORY_KEEP ? board.reversible_plies : HISTORY_KEEP;
+    for (int i = 0; i < board.history_size; ++i) board.key_history[i] = 0;
+
+    board.key = key_compute(board);
+    board.pawn_key = pawn_key_compute(board);
+    board.material_key = material_key_compute(board);
+}
