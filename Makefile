@@ -1,12 +1,16 @@
 # Front door for humans and testing frameworks.
 #   make run          build the release engine and start it on this terminal
+#                     (the release engine is profile-guided where g++ can
+#                     build it so: see PGO below)
 #   make test         build and run every test, in release and under ASan+UBSan,
 #                     and the parallel search tests under ThreadSanitizer
 #   make test-tsan    only the ThreadSanitizer run (build/tsan, suites Threads*)
 #   make bench        build the release engine and run its benchmark
 #   make EXE=name     build the release engine and copy it to "name"
-#   make pgo          profile-guided release engine in build/pgo (trained on
-#                     its bench; g++ only); with EXE=name also copied there
+#   make pgo          train the profile afresh and build the release engine
+#                     from it; with EXE=name also copied there
+#   PGO=off           (with any of the above) the plain release build, with
+#                     no instrumented engine and no training run
 #   ARCH=native       (with any of the above) build for this machine's CPU only
 #   make fuzz         build the libFuzzer targets with clang and run each for
 #                     FUZZ_SECONDS (20) in parallel (make test runs it when
@@ -26,10 +30,24 @@ RELEASE_DIR := build/release
 SANITIZE_DIR := build/sanitize
 TSAN_DIR := build/tsan
 WINDOWS_DIR := build/windows
-PGO_DIR := build/pgo
+# The instrumented engine and the profile its training run writes.
+PGO_TRAIN_DIR := build/pgo-train
+PGO_PROFILE_DIR := $(CURDIR)/$(PGO_TRAIN_DIR)/pgo-profile
+PGO_STAMP := $(PGO_PROFILE_DIR)/trained
+PGO ?= auto
+# The compiler cmake takes: $$CXX when given, else c++. Profile-guided builds
+# need g++ with -fprofile-prefix-path (g++ 12 and later), so that the two
+# build folders' objects share one profile.
+PGO_CXX = $(if $(filter environment command line,$(origin CXX)),$(CXX),c++)
+PGO_SUPPORTED = $(shell $(PGO_CXX) --version 2>/dev/null | grep -q 'Free Software Foundation' && \
+	echo 'int main() { return 0; }' | $(PGO_CXX) -x c++ -fprofile-generate -fprofile-prefix-path=/tmp \
+	-o /dev/null - >/dev/null 2>&1 && echo yes)
+PGO_ON = $(if $(filter off,$(PGO)),,$(PGO_SUPPORTED))
+PGO_NOTE = $(if $(filter off,$(PGO)),PGO=off: the plain release build,$(PGO_CXX) cannot build from a profile (g++ 12 or later can): the plain release build)
 # Empty: the binary runs on any x86-64.
 ARCH ?=
-RELEASE_CONFIG := -DCMAKE_BUILD_TYPE=Release -DVELMORA_ARCH=$(ARCH)
+PLAIN_CONFIG := -DCMAKE_BUILD_TYPE=Release -DVELMORA_ARCH=$(ARCH)
+RELEASE_CONFIG = $(PLAIN_CONFIG) -DVELMORA_PGO_DIR=$(PGO_PROFILE_DIR) -DVELMORA_PGO=$(if $(PGO_ON),use,)
 FUZZ_DIR := build/fuzz
 PREFIX ?= /usr/local
 BINDIR ?= $(PREFIX)/bin
@@ -39,7 +57,7 @@ FUZZ_SECONDS ?= 20
 # The toolchain is given only to the first configure; cmake keeps it.
 WINDOWS_TOOLCHAIN := $(if $(wildcard $(WINDOWS_DIR)/CMakeCache.txt),,-DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake)
 
-.PHONY: all build run test test-release test-sanitize test-tsan bench pgo clean
+.PHONY: all build run test test-release test-sanitize test-tsan bench pgo pgo-train clean
 .PHONY: windows test-windows test-windows-if-present
 .PHONY: fuzz fuzz-if-present
 .PHONY: install uninstall deb test-install
@@ -49,7 +67,7 @@ ifdef EXE
 	cp $(RELEASE_DIR)/velmora $(EXE)
 endif
 
-build:
+build: pgo-train
 	$(CMAKE) -S . -B $(RELEASE_DIR) $(RELEASE_CONFIG) >/dev/null
 	$(CMAKE) --build $(RELEASE_DIR) -j $(JOBS) --target velmora
 
@@ -59,23 +77,37 @@ run: build
 bench: build
 	./$(RELEASE_DIR)/velmora bench
 
-# Instrumented build, a bench run as training, then the build from its
-# profile; the profile of an earlier run is thrown away first.
-pgo:
-	$(CMAKE) -S . -B $(PGO_DIR) $(RELEASE_CONFIG) -DVELMORA_TESTS=OFF -DVELMORA_PGO=generate >/dev/null
-	$(CMAKE) --build $(PGO_DIR) -j $(JOBS) --target velmora
-	rm -rf $(PGO_DIR)/pgo-profile
-	./$(PGO_DIR)/velmora bench >/dev/null
-	$(CMAKE) -S . -B $(PGO_DIR) $(RELEASE_CONFIG) -DVELMORA_TESTS=OFF -DVELMORA_PGO=use >/dev/null
-	$(CMAKE) --build $(PGO_DIR) -j $(JOBS) --target velmora
-ifdef EXE
-	cp $(PGO_DIR)/velmora $(EXE)
+# The instrumented engine is built in a folder of its own, and trained (a
+# short bench and a perft, a few seconds) whenever it is newer than its
+# profile; the release objects depend on the profile's stamp and are rebuilt
+# after each training.
+pgo-train:
+ifneq ($(PGO_ON),)
+	$(CMAKE) -S . -B $(PGO_TRAIN_DIR) $(PLAIN_CONFIG) -DVELMORA_TESTS=OFF -DVELMORA_PGO=generate \
+		-DVELMORA_PGO_DIR=$(PGO_PROFILE_DIR) >/dev/null
+	$(CMAKE) --build $(PGO_TRAIN_DIR) -j $(JOBS) --target velmora
+	@if [ ! -e $(PGO_STAMP) ] || [ $(PGO_TRAIN_DIR)/velmora -nt $(PGO_STAMP) ]; then \
+		echo "pgo: training the profile"; \
+		rm -rf $(PGO_PROFILE_DIR) && \
+		./$(PGO_TRAIN_DIR)/velmora bench 7 >/dev/null && \
+		./$(PGO_TRAIN_DIR)/velmora perft 5 >/dev/null && \
+		touch $(PGO_STAMP); \
+	fi
+else
+	@echo "make: $(PGO_NOTE)"
 endif
-	@echo "pgo: $(PGO_DIR)/velmora"
+
+pgo:
+	@test -n "$(PGO_ON)" || { echo "make pgo: $(PGO_NOTE)"; exit 1; }
+	rm -f $(PGO_STAMP)
+	$(MAKE) --no-print-directory build
+ifdef EXE
+	cp $(RELEASE_DIR)/velmora $(EXE)
+endif
 
 test: test-release test-sanitize test-tsan test-install test-windows-if-present fuzz-if-present
 
-test-release:
+test-release: pgo-train
 	$(CMAKE) -S . -B $(RELEASE_DIR) $(RELEASE_CONFIG) >/dev/null
 	$(CMAKE) --build $(RELEASE_DIR) -j $(JOBS)
 	cd $(RELEASE_DIR) && ctest --output-on-failure -j $(JOBS)

@@ -27,6 +27,7 @@ int main(int argc, char** argv) {
                "  perft DEPTH [FEN]  count the leaves of the legal move tree DEPTH plies deep\n"
                "  eval [FEN]         print the static evaluation term by term\n"
                "  bench [DEPTH]      search the benchmark positions; last line \"N nodes M nps\"\n"
+               "  analyse FILE.pgn   review the games of a PGN file (analyse --help: options)\n"
                "  --help             print this text\n"
                "  --version          print the name and version\n"
                "\n"
@@ -42,6 +43,7 @@ int main(int argc, char** argv) {
     if (argc > 1 && strcmp(argv[1], "perft") == 0) return perft_main(argc, argv);
     if (argc > 1 && strcmp(argv[1], "eval") == 0) return eval_main(argc, argv);
     if (argc > 1 && strcmp(argv[1], "bench") == 0) return bench_main(argc, argv);
+    if (argc > 1 && strcmp(argv[1], "analyse") == 0) return analyse_main(argc, argv);
     if (tool) {
         fprintf(stderr, "velmora: unknown command \"%s\"\n", argv[1]);
         return 1;

@@ -46,7 +46,21 @@ struct CastleRoute {
     uint8_t beyond;
 };
 
-struct Board {
+// The fields every move sets afresh rather than adjusts in place: a move's
+// undo record keeps a copy of them and gives them back in one assignment.
+struct BoardState {
+    int side_to_move;
+    int castling;
+    int ep_square;
+    int reversible_plies;
+    int pst_opening;
+    int pst_endgame;
+    uint64_t key;
+    uint64_t pawn_key;
+    uint64_t material_key;
+};
+
+struct Board : BoardState {
     int squares[256];
     int list_index[256];
     int piece_list[2][32];
@@ -56,16 +70,7 @@ struct Board {
     int total_count;
     int kind_count[16];
     int pawn_files[2][16];
-    int side_to_move;
-    int castling;
-    int ep_square;
-    int reversible_plies;
     int history_size;
-    int pst_opening;
-    int pst_endgame;
-    uint64_t key;
-    uint64_t pawn_key;
-    uint64_t material_key;
     // By castle_index; set up from FEN text, constant through the game.
     CastleRoute castle_routes[4];
     // The castling bits a move keeps when it leaves or reaches each cell: a

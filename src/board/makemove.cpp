@@ -139,16 +139,8 @@ inline void castle_play(Board& board, const CastleRoute& route, int colour) {
 }  // namespace
 
 void move_make(Board& board, Move move, UndoRecord& undo) {
+    undo.state = board;
     undo.is_capture = false;
-    undo.side_to_move = board.side_to_move;
-    undo.castling = board.castling;
-    undo.ep_square = board.ep_square;
-    undo.reversible_plies = board.reversible_plies;
-    undo.pst_opening = board.pst_opening;
-    undo.pst_endgame = board.pst_endgame;
-    undo.key = board.key;
-    undo.pawn_key = board.pawn_key;
-    undo.material_key = board.material_key;
 
     const Cell from = SQUARE64_TO_CELL[move_from(move)];
     const Cell to = SQUARE64_TO_CELL[move_to(move)];
@@ -204,7 +196,7 @@ void move_make(Board& board, Move move, UndoRecord& undo) {
 }
 
 void move_unmake(Board& board, Move move, const UndoRecord& undo) {
-    const int colour = undo.side_to_move;
+    const int colour = undo.state.side_to_move;
     const Cell from = SQUARE64_TO_CELL[move_from(move)];
     const Cell to = SQUARE64_TO_CELL[move_to(move)];
 
@@ -221,23 +213,12 @@ void move_unmake(Board& board, Move move, const UndoRecord& undo) {
     if (undo.is_capture)
         list_insert(board, undo.captured_cell, undo.captured_piece, colour ^ 1, undo.captured_index);
 
-    board.side_to_move = undo.side_to_move;
-    board.castling = undo.castling;
-    board.ep_square = undo.ep_square;
-    board.reversible_plies = undo.reversible_plies;
-    board.pst_opening = undo.pst_opening;
-    board.pst_endgame = undo.pst_endgame;
-    board.key = undo.key;
-    board.pawn_key = undo.pawn_key;
-    board.material_key = undo.material_key;
+    static_cast<BoardState&>(board) = undo.state;
     --board.history_size;
 }
 
 void null_make(Board& board, NullUndo& undo) {
-    undo.side_to_move = board.side_to_move;
-    undo.ep_square = board.ep_square;
-    undo.reversible_plies = board.reversible_plies;
-    undo.key = board.key;
+    undo.state = board;
     assert(board.history_size < KEY_HISTORY_SIZE);
     board.key_history[board.history_size++] = board.key;
     board.side_to_move ^= 1;
@@ -252,9 +233,6 @@ void null_make(Board& board, NullUndo& undo) {
 }
 
 void null_unmake(Board& board, const NullUndo& undo) {
-    board.side_to_move = undo.side_to_move;
-    board.ep_square = undo.ep_square;
-    board.reversible_plies = undo.reversible_plies;
-    board.key = undo.key;
+    static_cast<BoardState&>(board) = undo.state;
     --board.history_size;
 }

@@ -6,27 +6,16 @@
 #include "board/move.h"
 
 struct UndoRecord {
+    BoardState state;
     bool is_capture;
     int captured_cell;
     int captured_piece;
     int captured_index;
     int mover_index;
-    int side_to_move;
-    int castling;
-    int ep_square;
-    int reversible_plies;
-    int pst_opening;
-    int pst_endgame;
-    uint64_t key;
-    uint64_t pawn_key;
-    uint64_t material_key;
 };
 
 struct NullUndo {
-    int side_to_move;
-    int ep_square;
-    int reversible_plies;
-    uint64_t key;
+    BoardState state;
 };
 
 // Plays a pseudo-legal move of the side to move, keeping every derived field

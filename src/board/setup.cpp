@@ -7,6 +7,10 @@
 void board_illegal_position() { exit_fatal("board_init_list(): illegal position\n"); }
 
 void board_init_list(Board& board) {
+    if (!board_list_checked(board)) board_illegal_position();
+}
+
+bool board_list_checked(Board& board) {
     for (int& index : board.list_index) index = -1;
     board.total_count = 0;
     for (int& count : board.kind_count) count = 0;
@@ -22,15 +26,15 @@ void board_init_list(Board& board) {
             const Cell cell = SQUARE64_TO_CELL[s];
             const int code = board.squares[cell];
             if (code == 0) continue;
-            if (KIND_INDEX[code] < 0) board_illegal_position();
+            if (KIND_INDEX[code] < 0) return false;
             if (!piece_is_colour(code, colour) || piece_is_pawn(code)) continue;
-            if (count == 16) board_illegal_position();
+            if (count == 16) return false;
             pieces[count] = cell;
             board.list_index[cell] = count++;
             ++board.total_count;
             ++board.kind_count[KIND_INDEX[code]];
         }
-        if (board.kind_count[KIND_INDEX[WHITE_KING] + colour] != 1) board_illegal_position();
+        if (board.kind_count[KIND_INDEX[WHITE_KING] + colour] != 1) return false;
         pieces[count] = 0;
         board.piece_count[colour] = count;
 
@@ -50,7 +54,7 @@ void board_init_list(Board& board) {
         for (Square64 s = 0; s < 64; ++s) {
             const Cell cell = SQUARE64_TO_CELL[s];
             if (board.squares[cell] != PAWN_CODE[colour]) continue;
-            if (pawn_count == 8 || PROMOTION_RANK[cell]) board_illegal_position();
+            if (pawn_count == 8 || PROMOTION_RANK[cell]) return false;
             pawns[pawn_count] = cell;
             board.list_index[cell] = pawn_count++;
             ++board.total_count;
@@ -59,7 +63,7 @@ void board_init_list(Board& board) {
         }
         pawns[pawn_count] = 0;
         board.pawn_count[colour] = pawn_count;
-        if (count + pawn_count > 16) board_illegal_position();
+        if (count + pawn_count > 16) return false;
     }
 
     board.pst_opening = 0;
@@ -83,4 +87,5 @@ void board_init_list(Board& board) {
     board.key = key_compute(board);
     board.pawn_key = pawn_key_compute(board);
     board.material_key = material_key_compute(board);
+    return true;
 }

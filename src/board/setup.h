@@ -9,5 +9,7 @@
 // its last rank) is fatal; whether a king stands in check is the rules'
 // question (position_require_legal).
 void board_init_list(Board& board);
+// As board_init_list, but false instead of fatal for such a position.
+bool board_list_checked(Board& board);
 // The fatal error of a position that cannot occur in a game.
 [[noreturn]] void board_illegal_position();

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include <sys/stat.h>
+
 #include "board/keys.h"
 #include "rules/legal.h"
 
@@ -17,15 +19,17 @@ uint64_t read_big_endian(const unsigned char* bytes, int count) {
     return value;
 }
 
+BookEntry decode_entry(const unsigned char* bytes) {
+    return {read_big_endian(bytes, 8), static_cast<uint16_t>(read_big_endian(bytes + 8, 2)),
+            static_cast<uint16_t>(read_big_endian(bytes + 10, 2)), static_cast<uint32_t>(read_big_endian(bytes + 12, 4))};
+}
+
 // Appends the whole entries of the bytes; false once a key is smaller than
 // the one before it (then nothing more is appended). The lookup is a binary
 // search, which an unsorted file would defeat.
 bool append_entries(std::vector<BookEntry>& entries, const unsigned char* data, size_t count) {
     for (size_t i = 0; i < count; ++i) {
-        const unsigned char* bytes = data + i * ENTRY_SIZE;
-        const BookEntry entry = {read_big_endian(bytes, 8), static_cast<uint16_t>(read_big_endian(bytes + 8, 2)),
-                                 static_cast<uint16_t>(read_big_endian(bytes + 10, 2)),
-                                 static_cast<uint32_t>(read_big_endian(bytes + 12, 4))};
+        const BookEntry entry = decode_entry(data + i * ENTRY_SIZE);
         if (!entries.empty() && entry.key < entries.back().key) return false;
         entries.push_back(entry);
     }
@@ -46,24 +50,79 @@ BookStatus book_parse(Book& book, const unsigned char* data, size_t size) {
     return BOOK_OK;
 }
 
+namespace {
+
+// The file's size when the file system knows it (a regular file), else -1.
+long long known_size(FILE* file) {
+    struct stat info;
+    if (fstat(fileno(file), &info) != 0 || !S_ISREG(info.st_mode)) return -1;
+    return static_cast<long long>(info.st_size);
+}
+
+// Decodes the bytes read into entries in pieces of a fixed size, so that a
+// device of unknown size grows no vector past the limit by doubling it; the
+// pieces are joined once the whole file is known to be a book.
+struct EntryPieces {
+    static constexpr size_t PIECE_ENTRIES = size_t{1} << 16;
+    std::vector<std::vector<BookEntry>> pieces;
+    uint64_t last_key = 0;
+    bool sorted = true;
+
+    void append(const unsigned char* data, size_t count) {
+        for (size_t i = 0; i < count && sorted; ++i) {
+            const BookEntry entry = decode_entry(data + i * ENTRY_SIZE);
+            if (!pieces.empty() && entry.key < last_key) {
+                sorted = false;
+                return;
+            }
+            if (pieces.empty() || pieces.back().size() == PIECE_ENTRIES) {
+                pieces.emplace_back();
+                pieces.back().reserve(PIECE_ENTRIES);
+            }
+            pieces.back().push_back(entry);
+            last_key = entry.key;
+        }
+    }
+
+    std::vector<BookEntry> join() {
+        size_t count = 0;
+        for (const std::vector<BookEntry>& piece : pieces) count += piece.size();
+        std::vector<BookEntry> entries;
+        entries.reserve(count);
+        for (std::vector<BookEntry>& piece : pieces) {
+            entries.insert(entries.end(), piece.begin(), piece.end());
+            std::vector<BookEntry>().swap(piece);
+        }
+        return entries;
+    }
+};
+
+}  // namespace
+
 BookStatus book_load(Book& book, const char* path, size_t size_limit) {
     book.entries.clear();
     FILE* file = fopen(path, "rb");
     if (file == nullptr) return BOOK_UNREADABLE;
-    // Read to the end rather than trusting a size from the file system, so
-    // that a directory or a device reads as what it is; the entries are
-    // decoded block by block, so the file's bytes are never held twice.
-    std::vector<BookEntry> entries;
+    // A file the system knows to be too large is refused unread; one whose
+    // size is unknown (a device, a pipe) is read up to one entry past the
+    // limit, which tells it is too large.
+    const long long size = known_size(file);
+    if (size > static_cast<long long>(size_limit)) {
+        fclose(file);
+        return BOOK_TOO_LARGE;
+    }
+    const size_t read_limit = size_limit + ENTRY_SIZE;
+    EntryPieces pieces;
     unsigned char block[ENTRY_SIZE * 4096];
     size_t held = 0;   // bytes at the start of the block not yet decoded
     size_t total = 0;  // bytes read
-    bool sorted = true;
     size_t got;
-    while (total <= size_limit && (got = fread(block + held, 1, sizeof block - held, file)) > 0) {
+    while (total < read_limit &&
+           (got = fread(block + held, 1, std::min(sizeof block - held, read_limit - total), file)) > 0) {
         total += got;
         held += got;
         const size_t count = held / ENTRY_SIZE;
-        if (sorted) sorted = append_entries(entries, block, count);
+        pieces.append(block, count);
         held -= count * ENTRY_SIZE;
         memmove(block, block + count * ENTRY_SIZE, held);
     }
@@ -73,8 +132,8 @@ BookStatus book_load(Book& book, const char* path, size_t size_limit) {
     if (total == 0) return BOOK_EMPTY;
     if (total > size_limit) return BOOK_TOO_LARGE;
     if (total % ENTRY_SIZE != 0) return BOOK_BAD_SIZE;
-    if (!sorted) return BOOK_UNSORTED;
-    book.entries = std::move(entries);
+    if (!pieces.sorted) return BOOK_UNSORTED;
+    book.entries = pieces.join();
     return BOOK_OK;
 }
 

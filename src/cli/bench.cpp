@@ -143,7 +143,6 @@ int bench_main(int argc, char** argv) {
     }
     const uint32_t elapsed = clock_ms() - start;
     tt_release(shared.table);
-    eval_caches_release(engine->worker.caches);
 
     const int64_t nps = total_nodes * 1000 / (elapsed > 0 ? elapsed : 1);
     printf("%" PRId64 " nodes %" PRId64 " nps\n", total_nodes, nps);

@@ -12,6 +12,9 @@ int eval_main(int argc, char** argv);
 // "velmora bench [DEPTH] [pruning]": one line per bench position, then
 // "N nodes M nps"; "pruning" runs it with "Frontier Pruning" on.
 int bench_main(int argc, char** argv);
+// "velmora analyse [OPTIONS] FILE": the game review of a PGN file (the
+// options in its --help).
+int analyse_main(int argc, char** argv);
 
 // Joins argv[first..argc) with single blanks into out, for a FEN given as one
 // argument or as its fields: as much as fits in size - 1 characters, always

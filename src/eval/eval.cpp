@@ -47,31 +47,21 @@ void piece_terms(const Board& board, const PawnEval& pawns, ScorePair& mobility,
             switch (squares[x] & (KNIGHT_BIT | DIAGONAL_BIT | STRAIGHT_BIT)) {
             case KNIGHT_BIT:
                 count = jump_counts<-33, -31, -18, -14, 14, 18, 31, 33>(squares, target, x);
-                mobility.opening += sign * 4 * (count - 4);
-                mobility.endgame += sign * 4 * (count - 4);
+                mobility += {sign * 4 * (count - 4), sign * 4 * (count - 4)};
                 break;
             case DIAGONAL_BIT:
                 count = ray_counts<-17, -15, 15, 17>(squares, target, x);
-                mobility.opening += sign * 5 * (count - 6);
-                mobility.endgame += sign * 5 * (count - 6);
+                mobility += {sign * 5 * (count - 6), sign * 5 * (count - 6)};
                 break;
             case STRAIGHT_BIT:
                 count = ray_counts<-16, -1, 1, 16>(squares, target, x);
-                mobility.opening += sign * 2 * (count - 7);
-                mobility.endgame += sign * 4 * (count - 7);
-                if (on_seventh && seventh_open) {
-                    seventh.opening += sign * 20;
-                    seventh.endgame += sign * 40;
-                }
+                mobility += {sign * 2 * (count - 7), sign * 4 * (count - 7)};
+                if (on_seventh && seventh_open) seventh += {sign * 20, sign * 40};
                 break;
             default:
                 count = ray_counts<-17, -16, -15, -1, 1, 15, 16, 17>(squares, target, x);
-                mobility.opening += sign * (count - 13);
-                mobility.endgame += sign * 2 * (count - 13);
-                if (on_seventh && seventh_open) {
-                    seventh.opening += sign * 10;
-                    seventh.endgame += sign * 20;
-                }
+                mobility += {sign * (count - 13), sign * 2 * (count - 13)};
+                if (on_seventh && seventh_open) seventh += {sign * 10, sign * 20};
                 break;
             }
         }
@@ -80,101 +70,94 @@ void piece_terms(const Board& board, const PawnEval& pawns, ScorePair& mobility,
 
 int blend(int opening, int endgame, int phase) { return (endgame * phase + opening * (256 - phase)) / 256; }
 
+// The running opening and endgame sums; a traced evaluation also keeps
+// each term in its trace field.
+template <bool TRACED>
+struct EvalSum {
+    ScorePair total;
+    EvalTrace* trace;
+
+    void add(ScorePair EvalTrace::*field, ScorePair term) {
+        total += term;
+        if constexpr (TRACED) trace->*field = term;
+    }
+    // Records how the evaluation ended and returns its value.
+    int exit(EvalExit how, int value) {
+        if constexpr (TRACED) {
+            trace->exit = how;
+            trace->total = total;
+            if (how == EVAL_EXIT_LAZY) trace->lazy_value = trace->result = value;
+        }
+        return value;
+    }
+};
+
 template <bool TRACED>
 int evaluate(const Board& board, int alpha, int beta, EvalTrace* trace, const EvalCaches& caches) {
     const MaterialEval material = material_probe(board, caches.material);
-    int opening = material.opening + board.pst_opening;
-    int endgame = material.endgame + board.pst_endgame;
     const PawnEval pawns = pawn_probe(board, caches.pawns);
-    opening += pawns.opening;
-    endgame += pawns.endgame;
     if constexpr (TRACED) {
         *trace = EvalTrace{};
         trace->material_record = material;
         trace->pawn_record = pawns;
-        trace->material = {material.opening, material.endgame};
-        trace->pst = {board.pst_opening, board.pst_endgame};
-        trace->pawns = {pawns.opening, pawns.endgame};
     }
+    EvalSum<TRACED> sum{{0, 0}, trace};
+    sum.add(&EvalTrace::material, {material.opening, material.endgame});
+    sum.add(&EvalTrace::pst, {board.pst_opening, board.pst_endgame});
+    sum.add(&EvalTrace::pawns, {pawns.opening, pawns.endgame});
 
     const DrawFlags draw = eval_draw_flags(board, material, pawns);
     if constexpr (TRACED) {
         trace->cannot_win[WHITE] = draw.cannot_win[WHITE];
         trace->cannot_win[BLACK] = draw.cannot_win[BLACK];
     }
-    if (draw.cannot_win[WHITE] && draw.cannot_win[BLACK]) {
-        if constexpr (TRACED) {
-            trace->exit = EVAL_EXIT_BOTH_CANNOT_WIN;
-            trace->total = {opening, endgame};
-        }
-        return 0;
-    }
+    if (draw.cannot_win[WHITE] && draw.cannot_win[BLACK]) return sum.exit(EVAL_EXIT_BOTH_CANNOT_WIN, 0);
 
     // With much material on the board the remaining terms cannot make up
     // 200 centipawns, so a score that far outside the window is final.
     if (material.men[WHITE] + material.men[BLACK] >= LAZY_MIN_MEN) {
-        int v = blend(opening, endgame, material.phase);
+        int v = blend(sum.total.opening, sum.total.endgame, material.phase);
         if (board.side_to_move == BLACK) v = -v;
-        if (v - LAZY_MARGIN >= beta || v + LAZY_MARGIN <= alpha) {
-            if constexpr (TRACED) {
-                trace->exit = EVAL_EXIT_LAZY;
-                trace->total = {opening, endgame};
-                trace->lazy_value = v;
-                trace->result = v;
-            }
-            return v;
-        }
+        if (v - LAZY_MARGIN >= beta || v + LAZY_MARGIN <= alpha) return sum.exit(EVAL_EXIT_LAZY, v);
     }
 
     ScorePair mobility = {0, 0};
     ScorePair seventh = {0, 0};
     piece_terms(board, pawns, mobility, seventh);
-    opening += mobility.opening + seventh.opening;
-    endgame += mobility.endgame + seventh.endgame;
-
-    int shelter = 0;
-    eval_king_shelter(board, material, shelter);
-    opening += shelter;
-
+    sum.add(&EvalTrace::mobility, mobility);
+    sum.add(&EvalTrace::seventh, seventh);
+    ScorePair shelter = {0, 0};
+    eval_king_shelter(board, material, shelter.opening);
+    sum.add(&EvalTrace::shelter, shelter);
     ScorePair passers = {0, 0};
     eval_passers(board, pawns, passers.opening, passers.endgame);
-    opening += passers.opening;
-    endgame += passers.endgame;
-
+    sum.add(&EvalTrace::passers, passers);
     ScorePair patterns = {0, 0};
     eval_patterns(board, patterns.opening, patterns.endgame);
-    opening += patterns.opening;
-    endgame += patterns.endgame;
+    sum.add(&EvalTrace::patterns, patterns);
 
-    int v = blend(opening, endgame, material.phase);
+    int v = blend(sum.total.opening, sum.total.endgame, material.phase);
     if constexpr (TRACED) {
-        trace->mobility = mobility;
-        trace->seventh = seventh;
-        trace->shelter = {shelter, 0};
-        trace->passers = passers;
-        trace->patterns = patterns;
-        trace->total = {opening, endgame};
+        trace->total = sum.total;
         trace->blended = v;
     }
-
     // The second entry of each piece list is the lone bishop.
-    if ((material.flags & MAT_FLAG_OPPOSITE_BISHOPS) &&
-        cell_colour(board.piece_list[WHITE][1]) != cell_colour(board.piece_list[BLACK][1])) {
-        v /= 2;
-        if constexpr (TRACED) trace->opposite_bishops = true;
-    }
-    if constexpr (TRACED) trace->halved = v;
-
-    if ((v > 0 && draw.cannot_win[WHITE]) || (v < 0 && draw.cannot_win[BLACK])) {
-        v = 0;
-        if constexpr (TRACED) trace->clipped = true;
-    }
+    const bool opposite_bishops = (material.flags & MAT_FLAG_OPPOSITE_BISHOPS) &&
+                                  cell_colour(board.piece_list[WHITE][1]) != cell_colour(board.piece_list[BLACK][1]);
+    if (opposite_bishops) v /= 2;
+    const int halved = v;
+    const bool clipped = (v > 0 && draw.cannot_win[WHITE]) || (v < 0 && draw.cannot_win[BLACK]);
+    if (clipped) v = 0;
     if (v > SCORE_MATE_BOUND) v = SCORE_MATE_BOUND;
     if (v < -SCORE_MATE_BOUND) v = -SCORE_MATE_BOUND;
-    if constexpr (TRACED) trace->clamped = v;
-
     const int result = board.side_to_move == WHITE ? v : -v;
-    if constexpr (TRACED) trace->result = result;
+    if constexpr (TRACED) {
+        trace->opposite_bishops = opposite_bishops;
+        trace->halved = halved;
+        trace->clipped = clipped;
+        trace->clamped = v;
+        trace->result = result;
+    }
     return result;
 }
 

@@ -16,6 +16,12 @@ constexpr int LAZY_MIN_MEN = 15;
 struct ScorePair {
     int opening;
     int endgame;
+
+    constexpr ScorePair& operator+=(ScorePair other) {
+        opening += other.opening;
+        endgame += other.endgame;
+        return *this;
+    }
 };
 
 // Where eval_position stopped.

@@ -11,7 +11,10 @@ const char* const START_FEN = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQk
 
 namespace {
 
-[[noreturn]] void bad_fen(int position) { exit_fatal("board_from_fen(): bad FEN (pos=%d)\n", position); }
+// What fen_read found wrong: the offset of the first bad character, or that
+// the text reads but the position cannot arise.
+constexpr int FEN_ILLEGAL = -2;
+constexpr int FEN_READ = -1;
 
 // A clock beyond this is read as this: every value from 101 on means the
 // same (a draw), and the bound leaves room to count plies without overflow.
@@ -73,7 +76,11 @@ bool is_castling_letter(char c) {
 
 }  // namespace
 
-void board_from_fen(Board& board, const char* text, bool chess960) {
+namespace {
+
+// Sets the board from the text; FEN_READ, FEN_ILLEGAL or the offset of the
+// first character that is not FEN.
+int fen_read(Board& board, const char* text, bool chess960) {
     int i = 0;
     board_wipe(board);
 
@@ -82,28 +89,28 @@ void board_from_fen(Board& board, const char* text, bool chess960) {
         while (file <= 11) {
             const char c = text[i];
             if (c >= '1' && c <= '8') {
-                if (file + (c - '0') > 12) bad_fen(i);
+                if (file + (c - '0') > 12) return i;
                 file += c - '0';
             } else {
                 const int kind = letter_kind(c);
-                if (kind < 0) bad_fen(i);
+                if (kind < 0) return i;
                 board.squares[16 * rank + file++] = PIECE_CODE_OF_KIND[kind];
             }
             ++i;
         }
         if (rank > 4) {
-            if (text[i] != '/') bad_fen(i);
+            if (text[i] != '/') return i;
             ++i;
         }
     }
-    if (text[i] != ' ') bad_fen(i);
+    if (text[i] != ' ') return i;
     ++i;
 
     if (text[i] == 'w') board.side_to_move = WHITE;
     else if (text[i] == 'b') board.side_to_move = BLACK;
-    else bad_fen(i);
+    else return i;
     ++i;
-    if (text[i] != ' ') bad_fen(i);
+    if (text[i] != ' ') return i;
     ++i;
 
     // Only the rights granted leave marks in the mask, so a start cell of
@@ -116,24 +123,24 @@ void board_from_fen(Board& board, const char* text, bool chess960) {
         // in every notation.
         int last_index = -1;
         for (; text[i] != ' ' && text[i] != '\0'; ++i) {
-            if (!is_castling_letter(text[i])) bad_fen(i);
+            if (!is_castling_letter(text[i])) return i;
             const int index = grant_letter(board, text[i], chess960);
             if (index < 0) continue;
-            if (index <= last_index) bad_fen(i);
+            if (index <= last_index) return i;
             last_index = index;
         }
     }
-    if (text[i] != ' ') bad_fen(i);
+    if (text[i] != ' ') return i;
     ++i;
 
     if (text[i] == '-') {
         ++i;
     } else {
-        if (text[i] < 'a' || text[i] > 'h') bad_fen(i);
+        if (text[i] < 'a' || text[i] > 'h') return i;
         const int file = text[i] - 'a' + 4;
         ++i;
         const char rank_digit = board.side_to_move == WHITE ? '6' : '3';
-        if (text[i] != rank_digit) bad_fen(i);
+        if (text[i] != rank_digit) return i;
         ++i;
         const Cell candidate = 16 * (rank_digit - '1' + 4) + file;
         const Cell passed = candidate ^ 16;
@@ -154,9 +161,26 @@ void board_from_fen(Board& board, const char* text, bool chess960) {
         board.reversible_plies = clock;
     }
 
-    board_init_list(board);
-    position_require_legal(board);
+    return board_list_checked(board) && position_is_legal(board) ? FEN_READ : FEN_ILLEGAL;
 }
+
+}  // namespace
+
+void board_from_fen(Board& board, const char* text, bool chess960) {
+    const int result = fen_read(board, text, chess960);
+    if (result == FEN_ILLEGAL) board_illegal_position();
+    if (result != FEN_READ) exit_fatal("board_from_fen(): bad FEN (pos=%d)\n", result);
+}
+
+bool board_from_fen_checked(Board& board, const char* text, bool chess960, std::string* error) {
+    const int result = fen_read(board, text, chess960);
+    if (result == FEN_READ) return true;
+    if (error != nullptr)
+        *error = result == FEN_ILLEGAL ? "illegal position"
+                                       : "bad FEN at character " + std::to_string(result + 1);
+    return false;
+}
+
 
 std::string board_to_fen(const Board& board, CastlingNotation notation) {
     std::string text;

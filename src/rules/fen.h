@@ -15,6 +15,10 @@ extern const char* const START_FEN;
 // the e-file, as in standard chess, and with it true also the outermost rook
 // of a Chess960 array (X-FEN).
 void board_from_fen(Board& board, const char* text, bool chess960 = false);
+// As board_from_fen, but a bad FEN or illegal position returns false with
+// the reason in `error` (when given); for FEN from files, which the program
+// reports and skips. The board is then unusable until set again.
+bool board_from_fen_checked(Board& board, const char* text, bool chess960, std::string* error);
 // Writes the position as FEN text, with the castling field in X-FEN (the
 // standard KQkq wherever the rook is the outermost on its wing, a file
 // letter for an inner rook) or in Shredder-FEN (always the rook's file).

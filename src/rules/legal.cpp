@@ -149,21 +149,35 @@ bool gen_evasions(MoveList& list, const Board& board, const CheckInfo& check_inf
     return false;
 }
 
-void gen_legal_moves(MoveList& list, Board& board) {
-    CheckInfo check_info;
-    check_info_build(check_info, board);
-    if (check_info.checker_count > 0) {
-        gen_evasions(list, board, check_info, true, false);
-        return;
-    }
-    gen_pseudo_moves(list, board);
-    // The is_legal test, with the pin test made once per man (each man's
-    // moves come together in the list) and only when an enemy slider is
-    // lined up with the king at all. Moves are told apart by their from bits.
+namespace {
+
+// The legality pass over the pseudo-legal list of a side not in check, with
+// the pin test made once per man (each man's moves come together in the
+// list) and only when an enemy slider is lined up with the king at all.
+// Moves are told apart by their from bits. With KEEP the legal moves are
+// packed to the front of the list; the result is their number.
+template <bool KEEP>
+int legal_pass(MoveList& list, Board& board) {
     const int side = board.side_to_move;
     const Cell king = board.piece_list[side][0];
     const int king_bits = cell_square(king) << 6;
     const bool pins_possible = slider_lined_up(board, king, side ^ 1);
+    if (!KEEP && !pins_possible) {
+        // Only king moves and en-passant captures can then be illegal: the
+        // king's come first (it heads the piece list) and last (castling),
+        // en passant just before castling.
+        int count = list.size;
+        int i = 0;
+        for (; i < list.size && (list.moves[i] & 0x0FC0) == king_bits; ++i)
+            count -= is_attacked(board, move_to_cell(list.moves[i]), side ^ 1);
+        for (int j = list.size - 1; j >= i && (list.moves[j] & 0x4000); --j) {
+            const Move move = list.moves[j];
+            const bool legal = move_is_en_passant(move) ? is_legal(move, board)
+                                                        : !is_attacked(board, move_to_cell(move), side ^ 1);
+            count -= !legal;
+        }
+        return count;
+    }
     int last_bits = -1;
     Cell from = 0;
     bool pinned = false;
@@ -185,11 +199,38 @@ void gen_legal_moves(MoveList& list, Board& board) {
             legal = !pinned || delta_ray_step[king - move_to_cell(move)] == delta_ray_step[king - from];
         }
         if (!legal) continue;
-        list.moves[kept] = move;
-        list.values[kept] = list.values[i];
+        if constexpr (KEEP) {
+            list.moves[kept] = move;
+            list.values[kept] = list.values[i];
+        }
         ++kept;
     }
-    list.size = kept;
+    return kept;
+}
+
+}  // namespace
+
+void gen_legal_moves(MoveList& list, Board& board) {
+    CheckInfo check_info;
+    check_info_build(check_info, board);
+    if (check_info.checker_count > 0) {
+        gen_evasions(list, board, check_info, true, false);
+        return;
+    }
+    gen_pseudo_moves(list, board);
+    list.size = legal_pass<true>(list, board);
+}
+
+int count_legal_moves(Board& board) {
+    CheckInfo check_info;
+    check_info_build(check_info, board);
+    MoveList list;
+    if (check_info.checker_count > 0) {
+        gen_evasions(list, board, check_info, true, false);
+        return list.size;
+    }
+    gen_pseudo_moves(list, board);
+    return legal_pass<false>(list, board);
 }
 
 bool is_mated(const Board& board) {

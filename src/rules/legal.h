@@ -18,6 +18,8 @@ bool gen_evasions(MoveList& list, const Board& board, const CheckInfo& check_inf
                   bool legal, bool stop_at_first);
 // Exactly the legal moves, in generation order.
 void gen_legal_moves(MoveList& list, Board& board);
+// The number of legal moves, as gen_legal_moves would list them.
+int count_legal_moves(Board& board);
 // In check with no legal evasion; a stalemate is not reported.
 bool is_mated(const Board& board);
 // The colour has no pawn, its king stands in a corner and no neighbouring

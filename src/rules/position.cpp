@@ -32,8 +32,10 @@ bool board_legal(const Board& board) {
     return !is_attacked(board, board.piece_list[mover ^ 1][0], mover);
 }
 
+bool position_is_legal(const Board& board) { return board_legal(board) && checker_count(board) <= 2; }
+
 void position_require_legal(const Board& board) {
-    if (!board_legal(board) || checker_count(board) > 2) board_illegal_position();
+    if (!position_is_legal(board)) board_illegal_position();
 }
 
 bool move_is_legal(Move move, Board& board) {

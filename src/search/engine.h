@@ -13,7 +13,6 @@
 #include "search/tt.h"
 
 struct SearchWorker;
-class SearchThreads;
 
 // A playing strength below the engine's own (search/strength.h).
 struct StrengthLevel {
@@ -78,6 +77,12 @@ public:
 };
 
 struct SharedSearch {
+    SharedSearch() = default;
+    SharedSearch(const SharedSearch&) = delete;
+    SharedSearch& operator=(const SharedSearch&) = delete;
+    // The table's memory goes with the records.
+    ~SharedSearch() { tt_release(table); }
+
     TransTable table{};
     SearchLimits limits{};
     // "stop" arrived, or the main thread has ended the search: every worker
@@ -85,6 +90,11 @@ struct SharedSearch {
     std::atomic<bool> stop_requested = false;
     SearchTimer clock{};
     SearchListener* listener = nullptr;
-    // The helper threads beside the main one; none in a one-thread search.
-    SearchThreads* helpers = nullptr;
+    // How many helper threads search beside the main one (0: one thread);
+    // set by their pool.
+    int helper_count = 0;
+    // Nodes of every thread of the search as of each one's last report: the
+    // main thread adds its own at every progress update, a helper at its
+    // periodic check.
+    std::atomic<int64_t> searched_nodes = 0;
 };

@@ -1,6 +1,6 @@
 #include "search/frontier.h"
 
-bool frontier_node_prunable(int kind, bool in_check, int alpha, int beta, int pieces) {
+bool frontier_node_prunable(NodeKind kind, bool in_check, int alpha, int beta, int pieces) {
     if (kind == NODE_PV || in_check) return false;
     if (alpha < -SCORE_MATE_BOUND || beta > SCORE_MATE_BOUND) return false;
     return pieces >= 2;

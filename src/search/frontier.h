@@ -30,7 +30,7 @@ constexpr int SEE_PRUNE_MARGIN_PER_PLY = 100;
 // not in check, a window clear of mate scores, and the side to move with a
 // piece besides its king (with king and pawns alone, zugzwang and races make
 // a static guess unsafe). pieces counts the king.
-bool frontier_node_prunable(int kind, bool in_check, int alpha, int beta, int pieces);
+bool frontier_node_prunable(NodeKind kind, bool in_check, int alpha, int beta, int pieces);
 // The static evaluation beats beta by the margin for the depth: the node
 // fails high without a search.
 bool frontier_static_cutoff(int depth, int static_eval, int beta);

@@ -8,6 +8,7 @@
 #include "rules/legal.h"
 #include "rules/see.h"
 #include "search/frontier.h"
+#include "search/node.h"
 #include "search/ordering.h"
 #include "search/picker.h"
 #include "search/search.h"
@@ -105,7 +106,7 @@ int table_cutoff(const TransProbe& probe, int alpha, int beta, int depth, int he
 // The null move: off the principal variation, out of check, a side with a
 // piece besides its king and pawns, beta no mate, and the static evaluation
 // already at beta, so the pass has a chance to hold.
-bool null_move_worth_trying(const Board& board, int static_eval, int beta, int depth, int kind, bool in_check) {
+bool null_move_worth_trying(const Board& board, int static_eval, int beta, int depth, NodeKind kind, bool in_check) {
     if (depth < NULL_MOVE_MIN_DEPTH || kind == NODE_PV || in_check) return false;
     if (beta < -SCORE_MATE_BOUND || beta > SCORE_MATE_BOUND) return false;
     if (board.piece_count[board.side_to_move] < 2) return false;
@@ -149,7 +150,7 @@ bool skip_quiet(int depth, int static_eval, int alpha, int searched, bool improv
 // principal variation, for killers and for moves that often cut off, more
 // for moves that rarely do and at a node whose position is not improving;
 // the child keeps at least one ply.
-int late_move_depth(const ChildDepth& child, int depth, int kind, int tried, const MovePicker& picker,
+int late_move_depth(const ChildDepth& child, int depth, NodeKind kind, int tried, const MovePicker& picker,
                     bool improving) {
     int r = pruned_reduction(depth / ONE_PLY, tried);
     if (!improving) ++r;
@@ -168,7 +169,7 @@ int late_move_depth(const ChildDepth& child, int depth, int kind, int tried, con
 int pruned_qsearch(SearchWorker& worker, int alpha, int beta, int qdepth, int height, Move* line) {
     Board& board = worker.board;
     line[0] = MOVE_NONE;
-    search_count_node(worker, height);
+    if (search_count_node(worker, height)) return 0;
 
     if (search_draw(board, worker.caches)) return 0;
 
@@ -221,6 +222,7 @@ int pruned_qsearch(SearchWorker& worker, int alpha, int beta, int qdepth, int he
         move_make(board, move, undo);
         const int value = -pruned_qsearch(worker, -beta, -alpha, qdepth - ONE_PLY, height + 1, child_line);
         move_unmake(board, move, undo);
+        if (worker.aborted) return 0;
         if (value <= best) continue;
         best = value;
         line_prepend(line, child_line, move);
@@ -242,13 +244,13 @@ int pruned_reduction(int depth_plies, int moves_tried) {
     return REDUCTIONS[d][n];
 }
 
-int pruned_node(SearchWorker& worker, int alpha, int beta, int depth, int height, Move* line, int kind,
+int pruned_node(SearchWorker& worker, int alpha, int beta, int depth, int height, Move* line, NodeKind kind,
                 Cell recapture_cell) {
     if (depth < ONE_PLY) return pruned_qsearch(worker, alpha, beta, 0, height, line);
 
     Board& board = worker.board;
     line[0] = MOVE_NONE;
-    search_count_node(worker, height);
+    if (search_count_node(worker, height)) return 0;
     // The root plays its moves without telling the nodes.
     if (height == 1) worker.pruned.previous_move[1] = PRUNED_NO_MOVE;
 
@@ -289,6 +291,7 @@ int pruned_node(SearchWorker& worker, int alpha, int beta, int depth, int height
         if (frontier_static_cutoff(improving ? depth - ONE_PLY : depth, static_eval, beta)) return static_eval;
         if (frontier_razor(depth, static_eval, alpha)) {
             const int value = pruned_qsearch(worker, alpha, alpha + 1, 0, height, line);
+            if (worker.aborted) return 0;
             if (value <= alpha) return value;
         }
     }
@@ -298,8 +301,9 @@ int pruned_node(SearchWorker& worker, int alpha, int beta, int depth, int height
         null_make(board, null_undo);
         worker.pruned.previous_move[height + 1] = PRUNED_NO_MOVE;
         int value = -pruned_node(worker, -beta, -beta + 1, depth - null_move_cut(depth, static_eval, beta),
-                                 height + 1, child_line, -kind, 0);
+                                 height + 1, child_line, child_kind(kind), 0);
         null_unmake(board, null_undo);
+        if (worker.aborted) return 0;
         if (value >= beta) {
             if (!null_move_needs_verification(board, depth)) {
                 if (value > NULL_MOVE_VALUE_CAP) value = NULL_MOVE_VALUE_CAP;
@@ -308,6 +312,7 @@ int pruned_node(SearchWorker& worker, int alpha, int beta, int depth, int height
             Move verified_move = MOVE_NONE;
             const int verified = search_verify(worker, alpha, beta, depth - VERIFY_DEPTH_CUT, height, child_line,
                                                hash_move, verified_move);
+            if (worker.aborted) return 0;
             if (verified >= beta) {
                 searched[0] = verified_move;
                 for (int i = 0; (line[i] = child_line[i]) != MOVE_NONE; ++i) {}
@@ -321,8 +326,10 @@ int pruned_node(SearchWorker& worker, int alpha, int beta, int depth, int height
         // level would find no move and search itself twice again.
         if (!has_legal_move(board, checkers)) return in_check ? height - SCORE_MATE : 0;
         const int value = pruned_node(worker, alpha, beta, depth - IID_DEPTH_CUT, height, child_line, NODE_PV, 0);
+        if (worker.aborted) return 0;
         if (value <= alpha)
             pruned_node(worker, -SCORE_MATE, beta, depth - IID_DEPTH_CUT, height, child_line, NODE_PV, 0);
+        if (worker.aborted) return 0;
         hash_move = child_line[0];
     }
 
@@ -357,19 +364,20 @@ int pruned_node(SearchWorker& worker, int alpha, int beta, int depth, int height
         int value;
         if (best == SCORE_NONE) {
             value = -pruned_node(worker, -beta, -alpha, child.depth, height + 1, child_line,
-                                 kind == NODE_PV ? NODE_PV : -kind, child.recapture_cell);
+                                 child_kind(kind), child.recapture_cell);
         } else {
-            const int child_kind = kind == NODE_PV ? NODE_CUT : -kind;
-            value = -pruned_node(worker, -alpha - 1, -alpha, new_depth, height + 1, child_line, child_kind,
+            const NodeKind later_kind = kind == NODE_PV ? NODE_CUT : child_kind(kind);
+            value = -pruned_node(worker, -alpha - 1, -alpha, new_depth, height + 1, child_line, later_kind,
                                  child.recapture_cell);
             if (value > alpha && new_depth < child.depth)
-                value = -pruned_node(worker, -alpha - 1, -alpha, child.depth, height + 1, child_line, child_kind,
+                value = -pruned_node(worker, -alpha - 1, -alpha, child.depth, height + 1, child_line, later_kind,
                                      child.recapture_cell);
             if (kind == NODE_PV && value > alpha && value < beta)
                 value = -pruned_node(worker, -beta, -alpha, child.depth, height + 1, child_line, NODE_PV,
                                      child.recapture_cell);
         }
         move_unmake(board, move, undo);
+        if (worker.aborted) return 0;
         searched[searched_count++] = move;
 
         if (value > best) {

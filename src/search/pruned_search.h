@@ -11,7 +11,7 @@
 
 // Same contract as search_node: fail-soft value of the worker's board,
 // depth in quarter plies, height from the root, line receives the PV.
-int pruned_node(SearchWorker& worker, int alpha, int beta, int depth, int height, Move* line, int kind,
+int pruned_node(SearchWorker& worker, int alpha, int beta, int depth, int height, Move* line, NodeKind kind,
                 Cell recapture_cell);
 
 

@@ -4,23 +4,18 @@
 #include "eval/eval.h"
 #include "rules/attack.h"
 #include "rules/legal.h"
+#include "search/node.h"
 #include "search/picker.h"
-#include "search/search.h"
 #include "search/values.h"
 
 // At or above this quiescence depth, in plies, quiet checks are tried too.
 constexpr int QS_CHECK_PLIES = 0;
 
 int qsearch_node(SearchWorker& worker, int alpha, int beta, int qdepth, int height, Move* line) {
+    const int settled = search_node_start(worker, alpha, beta, height, line);
+    if (settled != SCORE_NONE || worker.aborted) return settled;
+
     Board& board = worker.board;
-    line[0] = MOVE_NONE;
-    search_count_node(worker, height);
-
-    if (search_draw(board, worker.caches)) return 0;
-
-    const int mate_value = search_mate_distance(board, alpha, beta, height);
-    if (mate_value != SCORE_NONE) return mate_value;
-
     CheckInfo checkers;
     check_info_build(checkers, board);
     bool in_check = checkers.checker_count > 0;
@@ -53,6 +48,7 @@ int qsearch_node(SearchWorker& worker, int alpha, int beta, int qdepth, int heig
         move_make(board, move, undo);
         int value = -qsearch_node(worker, -beta, -alpha, qdepth - ONE_PLY, height + 1, child_line);
         move_unmake(board, move, undo);
+        if (worker.aborted) return 0;
         if (value <= best) continue;
         best = value;
         line_prepend(line, child_line, move);

@@ -1,7 +1,6 @@
 #include "search/root.h"
 
 #include <algorithm>
-#include <csetjmp>
 
 #include "board/makemove.h"
 #include "rules/attack.h"
@@ -9,9 +8,9 @@
 #include "rules/legal.h"
 #include "rules/position.h"
 #include "search/ordering.h"
+#include "search/node.h"
 #include "search/search.h"
 #include "search/strength.h"
-#include "search/threads.h"
 #include "search/tt.h"
 
 // The pruned search's first window, from this iteration on.
@@ -120,7 +119,7 @@ int enter_root_move(SearchWorker& worker, int i, int depth, bool single_reply) {
 }
 
 // Makes the move and its child line the iteration's best line.
-void set_best_line(SearchWorker& worker, Move move, int value, int bound, int depth, const Move* child_line) {
+void set_best_line(SearchWorker& worker, Move move, int value, Bound bound, int depth, const Move* child_line) {
     BestLine& best = worker.best;
     best.move = move;
     best.value = value;
@@ -130,116 +129,122 @@ void set_best_line(SearchWorker& worker, Move move, int value, int bound, int de
     line_keep_legal(best.line, worker.board);
 }
 
-// The root pass with several principal variations: the first `lines` moves
-// get a full window, every later one a zero window at the value of the
-// weakest kept line and a full window again when it beats that value, so
-// each kept line has an exact value.
-int root_search_lines(SearchWorker& worker, int depth, int lines) {
-    MoveList& list = worker.root.list;
-    Board& board = worker.board;
+// A root move's search: its value, and whether that value is exact.
+struct RootResult {
+    int value;
+    bool exact;
+};
+
+// The pass's window and best value so far.
+struct RootPass {
+    int depth;
+    int lines;         // 1, or the lines that get an exact value
+    bool full_window;  // every move gets an exact value (iteration 1)
+    int alpha;
+    int best;
+    int beta;          // a value here ends the pass as a lower bound
+};
+
+// The single line: the first move with a full window, every later one with
+// a zero window and a full window again when it beats the best. A later
+// move that beats the best cancels an easy move and a planned stop.
+RootResult search_best_move(SearchWorker& worker, const RootPass& pass, int new_depth, Move* child_line) {
+    const int alpha = pass.alpha;
+    if (pass.full_window || pass.best == SCORE_NONE)
+        return {-search_node(worker, -pass.beta, -alpha, new_depth, 1, child_line, NODE_PV, 0), true};
+    const int value = -search_node(worker, -alpha - 1, -alpha, new_depth, 1, child_line, NODE_CUT, 0);
+    if (worker.aborted || value <= alpha) return {value, true};
     RootList& root = worker.root;
+    root.best_changed = true;
+    root.easy_move = false;
+    root.stop_soon = false;
+    announce_current_move(worker);
+    return {-search_node(worker, -pass.beta, -alpha, new_depth, 1, child_line, NODE_PV, 0), true};
+}
 
-    const bool in_check = start_root_pass(worker);
-    worker.root_line_count = 0;
-    int best = SCORE_NONE;
-    const bool single_reply = in_check && list.size == 1 && worker.shared->limits.single_reply_extension;
-    Move child_line[LINE_CAPACITY];
+// Several lines: the first `lines` moves get a full window, every later one
+// a zero window at the value of the weakest kept line and a full window
+// again when it beats that value, so each kept line has an exact value.
+RootResult search_line_move(SearchWorker& worker, const RootPass& pass, int new_depth, Move* child_line) {
+    if (worker.root_line_count < pass.lines)
+        return {-search_node(worker, -SCORE_MATE, SCORE_MATE, new_depth, 1, child_line, NODE_PV, 0), true};
+    const int alpha = worker.root_lines[pass.lines - 1].value;
+    const int value = -search_node(worker, -alpha - 1, -alpha, new_depth, 1, child_line, NODE_CUT, 0);
+    if (worker.aborted || value <= alpha) return {value, false};
+    announce_current_move(worker);
+    return {-search_node(worker, -SCORE_MATE, SCORE_MATE, new_depth, 1, child_line, NODE_PV, 0), true};
+}
 
-    for (int i = 0; i < list.size; ++i) {
-        const Move move = list.moves[i];
-        const int new_depth = enter_root_move(worker, i, depth, single_reply);
-
-        UndoRecord undo;
-        move_make(board, move, undo);
-        bool exact = worker.root_line_count < lines;
-        int value;
-        if (exact) {
-            value = -search_node(worker, -SCORE_MATE, SCORE_MATE, new_depth, 1, child_line, NODE_PV, 0);
-        } else {
-            const int alpha = worker.root_lines[lines - 1].value;
-            value = -search_node(worker, -alpha - 1, -alpha, new_depth, 1, child_line, NODE_CUT, 0);
-            if (value > alpha) {
-                announce_current_move(worker);
-                value = -search_node(worker, -SCORE_MATE, SCORE_MATE, new_depth, 1, child_line, NODE_PV, 0);
-                exact = true;
-            }
-        }
-        move_unmake(board, move, undo);
-
-        list.values[i] = static_cast<int16_t>(exact ? value : -SCORE_MATE);
-        if (!exact) continue;
-        keep_root_line(worker, move, value, child_line, lines);
-        if (value <= best) continue;
-        if (best != SCORE_NONE) {
-            root.best_changed = true;
-            root.easy_move = false;
-            root.stop_soon = false;
-        }
-        best = value;
-        set_best_line(worker, move, value, BOUND_EXACT, depth, child_line);
-        announce_best_line(worker, false);
+// Takes the single line's result of the i-th move; true when the pass ends
+// (a mate found).
+bool take_best_move(SearchWorker& worker, RootPass& pass, int i, int value, const Move* child_line) {
+    MoveList& list = worker.root.list;
+    const int alpha = pass.alpha;
+    list.values[i] = static_cast<int16_t>(value <= alpha ? -SCORE_MATE : value < SCORE_MATE ? value : SCORE_MATE);
+    if (value <= pass.best) return false;
+    if (pass.best == SCORE_NONE || value > alpha) {
+        const Bound bound = value <= alpha ? BOUND_UPPER : value >= pass.beta ? BOUND_LOWER : BOUND_EXACT;
+        set_best_line(worker, list.moves[i], value, bound, pass.depth, child_line);
+        announce_best_line(worker);
     }
+    pass.best = value;
+    if (value <= alpha) return false;
+    // Iteration 1 keeps the full window, so every root move gets an exact value.
+    if (!pass.full_window) pass.alpha = value;
+    return value >= pass.beta;
+}
 
-    sort_moves(list);
-    worker.shared->listener->root_lines_found(worker);
-    if (-SCORE_MATE < best && best < SCORE_MATE) line_store_in_table(*worker.table, worker.best.line, board);
-    return best;
+// Takes one of several lines' results of the i-th move: an exact value joins
+// the kept lines, and a new best cancels an easy move and a planned stop.
+void take_line_move(SearchWorker& worker, RootPass& pass, int i, const RootResult& result, const Move* child_line) {
+    MoveList& list = worker.root.list;
+    RootList& root = worker.root;
+    const Move move = list.moves[i];
+    list.values[i] = static_cast<int16_t>(result.exact ? result.value : -SCORE_MATE);
+    if (!result.exact) return;
+    keep_root_line(worker, move, result.value, child_line, pass.lines);
+    if (result.value <= pass.best) return;
+    if (pass.best != SCORE_NONE) {
+        root.best_changed = true;
+        root.easy_move = false;
+        root.stop_soon = false;
+    }
+    pass.best = result.value;
+    set_best_line(worker, move, result.value, BOUND_EXACT, pass.depth, child_line);
+    announce_best_line(worker, false);
 }
 
 }  // namespace
 
 int root_search(SearchWorker& worker, int depth, bool full_window, int alpha, int beta) {
-    // Helpers search one line: the reported lines are the main thread's.
-    const int lines = worker.helper_index != 0 ? 1 : std::min(worker.shared->limits.multipv, worker.root.list.size);
-    if (lines > 1) return root_search_lines(worker, depth, lines);
-
     MoveList& list = worker.root.list;
     Board& board = worker.board;
-    RootList& root = worker.root;
+    // Helpers search one line: the reported lines are the main thread's.
+    const int lines = worker.helper_index != 0 ? 1 : std::min(worker.shared->limits.multipv, list.size);
+    RootPass pass{depth, lines, full_window, alpha, SCORE_NONE, beta};
 
     const bool in_check = start_root_pass(worker);
-    int best = SCORE_NONE;
+    if (lines > 1) worker.root_line_count = 0;
     const bool single_reply = in_check && list.size == 1 && worker.shared->limits.single_reply_extension;
     Move child_line[LINE_CAPACITY];
 
     for (int i = 0; i < list.size; ++i) {
         const Move move = list.moves[i];
         const int new_depth = enter_root_move(worker, i, depth, single_reply);
-
         UndoRecord undo;
         move_make(board, move, undo);
-        int value;
-        if (full_window || best == SCORE_NONE) {
-            value = -search_node(worker, -beta, -alpha, new_depth, 1, child_line, NODE_PV, 0);
-        } else {
-            value = -search_node(worker, -alpha - 1, -alpha, new_depth, 1, child_line, NODE_CUT, 0);
-            if (value > alpha) {
-                root.best_changed = true;
-                root.easy_move = false;
-                root.stop_soon = false;
-                announce_current_move(worker);
-                value = -search_node(worker, -beta, -alpha, new_depth, 1, child_line, NODE_PV, 0);
-            }
-        }
+        const RootResult result = lines > 1 ? search_line_move(worker, pass, new_depth, child_line)
+                                            : search_best_move(worker, pass, new_depth, child_line);
         move_unmake(board, move, undo);
-
-        list.values[i] = static_cast<int16_t>(value <= alpha ? -SCORE_MATE : value < SCORE_MATE ? value : SCORE_MATE);
-
-        if (value <= best) continue;
-        if (best == SCORE_NONE || value > alpha) {
-            const int bound = value <= alpha ? BOUND_UPPER : value >= beta ? BOUND_LOWER : BOUND_EXACT;
-            set_best_line(worker, move, value, bound, depth, child_line);
-            announce_best_line(worker);
-        }
-        best = value;
-        if (value > alpha) {
-            // Iteration 1 keeps the full window, so every root move gets an exact value.
-            if (!full_window) alpha = value;
-            if (value >= beta) break;
-        }
+        // A search that must end leaves the pass as it is.
+        if (worker.aborted) return 0;
+        if (lines > 1) take_line_move(worker, pass, i, result, child_line);
+        else if (take_best_move(worker, pass, i, result.value, child_line)) break;
     }
 
     sort_moves(list);
+    if (lines > 1) worker.shared->listener->root_lines_found(worker);
+    const int best = pass.best;
     if (-SCORE_MATE < best && best < SCORE_MATE) line_store_in_table(*worker.table, worker.best.line, board);
     return best;
 }
@@ -257,6 +262,7 @@ static void aspiration_search(SearchWorker& worker, const Board& position, int d
     int beta = std::min(previous + window, static_cast<int>(SCORE_MATE));
     for (;;) {
         const int value = root_search(worker, ONE_PLY * d, false, alpha, beta);
+        if (worker.aborted) return;
         window *= 2;
         if (value <= alpha && alpha > -SCORE_MATE) {
             alpha = std::max(value - window, -SCORE_MATE);
@@ -279,8 +285,7 @@ static void keep_candidates(SearchWorker& worker, int depth) {
     worker.candidate_depth = depth;
 }
 
-// The iterations of one search; search_start holds the abort point, so its
-// own frame changes nothing after setting it.
+// The iterations of one search, until a stop rule or an abandon ends them.
 static void iterate(SearchWorker& worker, const Board& position) {
     SharedSearch& shared = *worker.shared;
     const SearchLimits& limits = shared.limits;
@@ -295,6 +300,7 @@ static void iterate(SearchWorker& worker, const Board& position) {
             aspiration_search(worker, position, d);
         else
             root_search(worker, ONE_PLY * d, d <= 1);
+        if (worker.aborted) return;
 
         progress_update(worker);
         shared.listener->iteration_finished(worker, d);
@@ -309,22 +315,8 @@ static void iterate(SearchWorker& worker, const Board& position) {
         }
         root.previous_value = worker.best.value;
 
-        double elapsed = worker.elapsed;
-        if (limits.depth_capped && d >= limits.depth_cap) root.stop_soon = true;
-        if (limits.nodes_capped && worker.nodes >= limits.node_cap) root.stop_soon = true;
-        if (limits.time_capped) {
-            if (elapsed >= limits.time_budget && !root.value_dropped_before) root.stop_soon = true;
-            if (elapsed >= 0.2 * limits.time_budget && root.easy_move) root.stop_soon = true;
-            if (elapsed >= 0.6 * limits.time_budget && !root.value_dropped_before && !root.best_changed)
-                root.stop_soon = true;
-        }
-
-        if (shared.stop_requested) return;
-        if (root.stop_soon && !limits.ignore_limits) return;
-        // A limited strength's caps hold even while pondering.
-        const bool level_spent = (limits.depth_capped && d >= limits.depth_cap) ||
-                                 (limits.nodes_capped && worker.nodes >= limits.node_cap);
-        if (limits.strength_limited && level_spent) return;
+        worker.finished = worker.best;
+        if (search_stop_rules(worker, d, true)) return;
     }
 }
 
@@ -343,34 +335,66 @@ static void iterate_helper(SearchWorker& worker, const Board& position) {
         if (helper_skips(worker.helper_index, d)) continue;
         worker.board = position;
         root_search(worker, ONE_PLY * d, d <= 1);
+        if (worker.aborted) return;
         worker.finished = worker.best;
     }
 }
 
+// A node limit is checked often enough to overshoot it by at most 1 % or
+// 100 nodes, so fixed-node games stay close to their count; the helpers
+// search as fast as the main thread, so with them every thread checks as
+// many times more often.
+static int node_check_period(const SharedSearch& shared) {
+    const int threads = 1 + shared.helper_count;
+    const int64_t period = std::clamp<int64_t>(shared.limits.node_cap / 100, 100, CHECK_PERIOD) / threads;
+    return static_cast<int>(std::max<int64_t>(period, 1));
+}
+
 void helper_search(SharedSearch& shared, SearchWorker& worker, const Board& position) {
     worker_init(worker, shared);
+    // A helper looks for the stop at every node, so that helpers beyond the
+    // free cores still leave as soon as they run, and reports its nodes as
+    // often as the main thread checks its node cap.
+    worker.check_period = 1;
+    worker.nodes_to_check = 1;
+    const SearchLimits& limits = shared.limits;
+    if (limits.nodes_capped) {
+        worker.publish_period = node_check_period(shared);
+        worker.nodes_to_publish = worker.publish_period;
+        if (!limits.ignore_limits) worker.leave_at_nodes = std::max<int64_t>(limits.node_cap, 1);
+    }
     worker.board = position;
     gen_legal_moves(worker.root.list, worker.board);
     keep_only_root_moves(worker.root.list, shared.limits.root_moves);
-    if (setjmp(worker.abort_point) == 0) {
-        ordering_clear(worker.ordering);
-        order_root_moves(worker.ordering, shared.table, worker.root.list, worker.board);
-        iterate_helper(worker, position);
-    }
-    worker.published_nodes.store(worker.nodes, std::memory_order_relaxed);
+    ordering_clear(worker.ordering);
+    order_root_moves(worker.ordering, shared.table, worker.root.list, worker.board);
+    iterate_helper(worker, position);
+    worker_publish_nodes(worker);
 }
 
 // The main thread's line stands unless a helper completed a deeper
 // iteration that also values the position higher; that line is then
 // reported as the best before the move. With several lines the move is the
 // first reported line's, so the main thread's.
-static void adopt_helper_line(SearchWorker& worker) {
+static void adopt_helper_line(SearchWorker& worker, const BestLine& line) {
     if (worker.shared->limits.multipv > 1) return;
-    const BestLine* line = worker.shared->helpers->deepest_finished();
-    if (line == nullptr || line->depth <= worker.best.depth || line->value <= worker.best.value) return;
-    worker.best = *line;
+    if (line.depth <= worker.best.depth || line.value <= worker.best.value) return;
+    worker.best = line;
     progress_update(worker);
     worker.shared->listener->best_line_found(worker);
+}
+
+// With several lines the best move is the first reported line's: a search
+// cut inside an iteration goes back to the last complete one, and one cut
+// in its first iteration reports the lines it has.
+static void keep_reported_lines(SearchWorker& worker) {
+    if (worker.shared->limits.multipv < 2 || worker.root.list.size < 2) return;
+    if (worker.finished.move != MOVE_NONE) {
+        worker.best = worker.finished;
+    } else if (worker.root_line_count > 0) {
+        progress_update(worker);
+        worker.shared->listener->root_lines_found(worker);
+    }
 }
 
 void keep_only_root_moves(MoveList& list, const MoveList& wanted) {
@@ -384,9 +408,10 @@ void keep_only_root_moves(MoveList& list, const MoveList& wanted) {
     if (kept > 0) list.size = kept;
 }
 
-void search_start(SharedSearch& shared, SearchWorker& worker, const Board& position, const SearchLimits& limits) {
+void search_prepare(SharedSearch& shared, SearchWorker& worker, const Board& position, const SearchLimits& limits) {
     shared.limits = limits;
     shared.stop_requested = false;
+    shared.searched_nodes = 0;
     worker_init(worker, shared);
 
     RootList& root = worker.root;
@@ -397,27 +422,32 @@ void search_start(SharedSearch& shared, SearchWorker& worker, const Board& posit
         shared.limits.depth_cap = 4;
     }
     keep_only_root_moves(root.list, limits.root_moves);
-    // A node limit is checked often enough to overshoot it by at most 1 %
-    // or 100 nodes, so fixed-node games stay close to their count.
     if (limits.nodes_capped) {
-        const int64_t period = std::clamp<int64_t>(limits.node_cap / 100, 100, CHECK_PERIOD);
-        worker.check_period = static_cast<int>(period);
+        worker.check_period = node_check_period(shared);
         worker.nodes_to_check = worker.check_period;
     }
+    timer_reset(shared.clock);
+    timer_start(shared.clock);
+    tt_new_generation(shared.table);
+}
 
-    if (setjmp(worker.abort_point) == 0) {
-        timer_reset(shared.clock);
-        timer_start(shared.clock);
-        tt_new_generation(shared.table);
-        if (shared.helpers != nullptr && root.list.size > 0) shared.helpers->start(position);
-        ordering_clear(worker.ordering);
-        order_root_moves(worker.ordering, shared.table, root.list, worker.board);
-        iterate(worker, position);
-    }
-    if (shared.helpers != nullptr) {
-        shared.helpers->stop_and_wait();
-        adopt_helper_line(worker);
-    }
-    if (limits.strength_limited) strength_finish(worker);
+void search_iterate(SearchWorker& worker, const Board& position) {
+    ordering_clear(worker.ordering);
+    order_root_moves(worker.ordering, worker.shared->table, worker.root.list, worker.board);
+    iterate(worker, position);
+    keep_reported_lines(worker);
+}
+
+void search_finish(SearchWorker& worker, const BestLine* helper_line) {
+    if (helper_line != nullptr) adopt_helper_line(worker, *helper_line);
+    if (worker.shared->limits.strength_limited) strength_finish(worker);
     progress_update(worker);
 }
+
+void search_start(SharedSearch& shared, SearchWorker& worker, const Board& position, const SearchLimits& limits) {
+    search_prepare(shared, worker, position, limits);
+    search_iterate(worker, position);
+    search_finish(worker, nullptr);
+}
+
+void search_ponderhit(SharedSearch& shared) { shared.limits.ignore_limits = false; }

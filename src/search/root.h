@@ -8,11 +8,22 @@
 #include "search/values.h"
 #include "search/worker.h"
 
-// Searches a copy of the position under the limits until a stop rule, the
-// last iteration or an abandon ends it. The worker keeps the result (best
-// line, counters) until its next search; the listener of `shared` receives
-// the reports and is polled for input.
+// Searches a copy of the position under the limits on one thread until a
+// stop rule, the last iteration or an abandon ends it. The worker keeps the
+// result (best line, counters) until its next search; the listener of
+// `shared` receives the reports and is polled for input.
 void search_start(SharedSearch& shared, SearchWorker& worker, const Board& position, const SearchLimits& limits);
+// The three steps of search_start, so that the owner of helper threads can
+// start them after the first and stop them after the second: the limits,
+// the root moves, the clock and the table's generation; the iterations; the
+// result, where a helper's deeper and better line (null: none) may stand,
+// and a limited strength's choice.
+void search_prepare(SharedSearch& shared, SearchWorker& worker, const Board& position, const SearchLimits& limits);
+void search_iterate(SearchWorker& worker, const Board& position);
+void search_finish(SearchWorker& worker, const BestLine* helper_line);
+// "ponderhit": the search goes on under the limits it was started with.
+// The only change made to the limits while a search runs.
+void search_ponderhit(SharedSearch& shared);
 // A helper thread's search of the same root: iterations until the depth
 // cap, the last iteration or the stop request; its last completed
 // iteration is in worker.finished.

@@ -4,7 +4,7 @@
 #include "eval/eval.h"
 #include "rules/check.h"
 
-bool null_move_allowed(const Board& board, const EvalCaches& caches, int alpha, int beta, int depth, int kind, bool in_check) {
+bool null_move_allowed(const Board& board, const EvalCaches& caches, int alpha, int beta, int depth, NodeKind kind, bool in_check) {
     if (depth < NULL_MOVE_MIN_DEPTH || kind == NODE_PV || in_check) return false;
     if (beta < -SCORE_MATE_BOUND || beta > SCORE_MATE_BOUND) return false;
     // Pawns do not count: with king and pawns only, zugzwang is the rule.
@@ -16,7 +16,7 @@ bool null_move_needs_verification(const Board& board, int depth) {
     return depth > VERIFY_MIN_DEPTH && board.piece_count[board.side_to_move] == 2;
 }
 
-ChildDepth child_depth(Board& board, Move move, int depth, int kind, Cell recapture_cell, bool single_reply) {
+ChildDepth child_depth(Board& board, Move move, int depth, NodeKind kind, Cell recapture_cell, bool single_reply) {
     Cell from = SQUARE64_TO_CELL[move_from(move)];
     Cell to = SQUARE64_TO_CELL[move_to(move)];
     int mover = board.squares[from];
@@ -37,7 +37,7 @@ ChildDepth child_depth(Board& board, Move move, int depth, int kind, Cell recapt
     return child;
 }
 
-int reduced_depth(int depth, const ChildDepth& child, int kind, bool in_check, int searched_count,
+int reduced_depth(int depth, const ChildDepth& child, NodeKind kind, bool in_check, int searched_count,
                   int history_ratio) {
     if (depth < REDUCTION_MIN_DEPTH || kind == NODE_PV || in_check) return child.depth;
     if (searched_count < REDUCTION_MOVES_BEFORE || child.depth >= depth || child.flagged) return child.depth;

@@ -35,7 +35,7 @@ constexpr int SECOND_REDUCTION_HISTORY_LIMIT = 2500;
 // when beta is no mate score, the side to move has a piece besides its king
 // and pawns and, above four plies, its static evaluation reaches beta (the
 // only condition that evaluates the position).
-bool null_move_allowed(const Board& board, const EvalCaches& caches, int alpha, int beta, int depth, int kind, bool in_check);
+bool null_move_allowed(const Board& board, const EvalCaches& caches, int alpha, int beta, int depth, NodeKind kind, bool in_check);
 // A successful null move of a side with a single piece, above five plies.
 bool null_move_needs_verification(const Board& board, int depth);
 
@@ -49,8 +49,8 @@ struct ChildDepth {
 
 // Single-reply and check extensions everywhere, the flags on the PV only;
 // never more than the node's own depth.
-ChildDepth child_depth(Board& board, Move move, int depth, int kind, Cell recapture_cell, bool single_reply);
+ChildDepth child_depth(Board& board, Move move, int depth, NodeKind kind, Cell recapture_cell, bool single_reply);
 // The child's depth after the late-move reduction (unchanged when the move
 // is not reduced).
-int reduced_depth(int depth, const ChildDepth& child, int kind, bool in_check, int searched_count,
+int reduced_depth(int depth, const ChildDepth& child, NodeKind kind, bool in_check, int searched_count,
                   int history_ratio);

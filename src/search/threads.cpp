@@ -2,16 +2,13 @@
 
 #include "search/root.h"
 
-SearchThreads::~SearchThreads() {
-    shutdown();
-    for (const std::unique_ptr<SearchWorker>& worker : workers_) eval_caches_release(worker->caches);
-}
+SearchThreads::~SearchThreads() { shutdown(); }
 
 void SearchThreads::resize(SharedSearch& shared, int count) {
     if (count == size() && shared_ == &shared) return;
     shutdown();
     shared_ = &shared;
-    shared.helpers = count > 0 ? this : nullptr;
+    shared.helper_count = count;
     // Workers are kept when the count falls: their caches are allocated once.
     while (static_cast<int>(workers_.size()) < count) {
         workers_.push_back(std::make_unique<SearchWorker>());
@@ -24,6 +21,16 @@ void SearchThreads::resize(SharedSearch& shared, int count) {
         workers_[i]->helper_index = i + 1;
         threads_.emplace_back(&SearchThreads::run, this, i, search_id_);
     }
+}
+
+void SearchThreads::search(SharedSearch& shared, SearchWorker& main, const Board& position,
+                           const SearchLimits& limits) {
+    search_prepare(shared, main, position, limits);
+    const bool parallel = !threads_.empty() && shared_ == &shared && main.root.list.size > 0;
+    if (parallel) start(position);
+    search_iterate(main, position);
+    if (parallel) stop_and_wait();
+    search_finish(main, parallel ? deepest_finished() : nullptr);
 }
 
 void SearchThreads::start(const Board& position) {
@@ -52,13 +59,7 @@ void SearchThreads::shutdown() {
     }
     for (std::thread& thread : threads_) thread.join();
     threads_.clear();
-    if (shared_ != nullptr) shared_->helpers = nullptr;
-}
-
-int64_t SearchThreads::nodes() const {
-    int64_t total = 0;
-    for (int i = 0; i < size(); ++i) total += workers_[i]->published_nodes.load(std::memory_order_relaxed);
-    return total;
+    if (shared_ != nullptr) shared_->helper_count = 0;
 }
 
 const BestLine* SearchThreads::deepest_finished() const {

@@ -29,6 +29,10 @@ public:
     // Only between searches; threads start or end only when the count changes.
     void resize(SharedSearch& shared, int count);
     int size() const { return static_cast<int>(threads_.size()); }
+    // The whole search of the position under the limits on `main` and the
+    // helpers, which stop when the main thread ends it; the deepest line a
+    // helper completed may stand as the result (search_finish).
+    void search(SharedSearch& shared, SearchWorker& main, const Board& position, const SearchLimits& limits);
     // Every helper starts on the position. The table's generation and the
     // cleared stop request must already be in place.
     void start(const Board& position);
@@ -36,8 +40,6 @@ public:
     void stop_and_wait();
     // Stops any search and ends every thread.
     void shutdown();
-    // Nodes the helpers have counted so far in this search.
-    int64_t nodes() const;
     // The best line of the deepest iteration a helper completed, or null.
     const BestLine* deepest_finished() const;
 

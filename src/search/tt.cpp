@@ -152,16 +152,35 @@ static int read_cluster(TransSlot* cluster, uint32_t verify, TransEntry* entries
     return found;
 }
 
-void tt_store(TransTable& table, uint64_t key, Move move, int depth, int lower, int upper) {
+namespace {
+
+// The store both writers share: the key's entry is brought up to date by
+// `update` when the cluster holds it; otherwise the entry chosen for
+// replacement is taken for the key and filled by `fill`.
+template <typename Update, typename Fill>
+void store_in_cluster(TransTable& table, uint64_t key, Update update, Fill fill) {
     if (table.entries == nullptr) return;
     TransSlot* cluster = cluster_of(table, key);
     const uint32_t verify = verify_of(key);
-    const auto plies = static_cast<int8_t>(depth);
     TransEntry entries[TT_CLUSTER_SIZE];
     const int found = read_cluster(cluster, verify, entries);
+    const int at = found >= 0 ? found : entry_to_replace(table, entries);
+    TransEntry& entry = entries[at];
+    stamp_for_store(table, entry);
     if (found >= 0) {
-        TransEntry& entry = entries[found];
-        stamp_for_store(table, entry);
+        update(entry);
+    } else {
+        entry.verify = verify;
+        fill(entry);
+    }
+    slot_write(cluster[at], entry);
+}
+
+}  // namespace
+
+void tt_store(TransTable& table, uint64_t key, Move move, int depth, int lower, int upper) {
+    const auto plies = static_cast<int8_t>(depth);
+    const auto update = [&](TransEntry& entry) {
         if (depth > entry.max_plies) entry.max_plies = plies;
         if (move != MOVE_NONE && depth >= entry.move_plies) {
             entry.move_plies = plies;
@@ -175,55 +194,38 @@ void tt_store(TransTable& table, uint64_t key, Move move, int depth, int lower, 
             entry.upper_plies = plies;
             entry.upper_value = static_cast<int16_t>(upper);
         }
-        slot_write(cluster[found], entry);
-        return;
-    }
-
-    const int replaced = entry_to_replace(table, entries);
-    TransEntry& entry = entries[replaced];
-    stamp_for_store(table, entry);
-    entry.verify = verify;
-    entry.max_plies = plies;
-    entry.move = move;
-    entry.move_plies = move != MOVE_NONE ? plies : TT_PLIES_NONE;
-    entry.lower_plies = lower > TT_LOWER_NONE ? plies : TT_PLIES_NONE;
-    entry.upper_plies = upper < TT_UPPER_NONE ? plies : TT_PLIES_NONE;
-    entry.lower_value = static_cast<int16_t>(lower);
-    entry.upper_value = static_cast<int16_t>(upper);
-    slot_write(cluster[replaced], entry);
+    };
+    const auto fill = [&](TransEntry& entry) {
+        entry.max_plies = plies;
+        entry.move = move;
+        entry.move_plies = move != MOVE_NONE ? plies : TT_PLIES_NONE;
+        entry.lower_plies = lower > TT_LOWER_NONE ? plies : TT_PLIES_NONE;
+        entry.upper_plies = upper < TT_UPPER_NONE ? plies : TT_PLIES_NONE;
+        entry.lower_value = static_cast<int16_t>(lower);
+        entry.upper_value = static_cast<int16_t>(upper);
+    };
+    store_in_cluster(table, key, update, fill);
 }
 
 void tt_store_move(TransTable& table, uint64_t key, Move move) {
-    if (table.entries == nullptr) return;
-    TransSlot* cluster = cluster_of(table, key);
-    const uint32_t verify = verify_of(key);
-    TransEntry entries[TT_CLUSTER_SIZE];
-    const int found = read_cluster(cluster, verify, entries);
-    if (found >= 0) {
-        TransEntry& entry = entries[found];
-        stamp_for_store(table, entry);
+    const auto update = [&](TransEntry& entry) {
         if (entry.max_plies < TT_PLIES_PLANTED) entry.max_plies = TT_PLIES_PLANTED;
         // A move written by a real store is never displaced by a planted one.
         if (entry.move_plies <= TT_PLIES_PLANTED) {
             entry.move_plies = TT_PLIES_PLANTED;
             entry.move = move;
         }
-        slot_write(cluster[found], entry);
-        return;
-    }
-
-    const int replaced = entry_to_replace(table, entries);
-    TransEntry& entry = entries[replaced];
-    stamp_for_store(table, entry);
-    entry.verify = verify;
-    entry.max_plies = TT_PLIES_PLANTED;
-    entry.move = move;
-    entry.move_plies = TT_PLIES_PLANTED;
-    entry.lower_plies = TT_PLIES_NONE;
-    entry.upper_plies = TT_PLIES_NONE;
-    entry.lower_value = TT_LOWER_NONE;
-    entry.upper_value = TT_UPPER_NONE;
-    slot_write(cluster[replaced], entry);
+    };
+    const auto fill = [&](TransEntry& entry) {
+        entry.max_plies = TT_PLIES_PLANTED;
+        entry.move = move;
+        entry.move_plies = TT_PLIES_PLANTED;
+        entry.lower_plies = TT_PLIES_NONE;
+        entry.upper_plies = TT_PLIES_NONE;
+        entry.lower_value = TT_LOWER_NONE;
+        entry.upper_value = TT_UPPER_NONE;
+    };
+    store_in_cluster(table, key, update, fill);
 }
 
 double tt_fill_report(const TransTable& table) {

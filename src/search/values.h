@@ -12,6 +12,10 @@ constexpr int HEIGHT_LIMIT = 255;
 constexpr int LINE_CAPACITY = 256;
 
 // Node kinds: principal variation, expected cut, expected all.
-constexpr int NODE_PV = 0;
-constexpr int NODE_CUT = 1;
-constexpr int NODE_ALL = -1;
+enum NodeKind { NODE_PV, NODE_CUT, NODE_ALL };
+
+// The children of an expected cut node are expected all nodes and the other
+// way round; a principal variation's first child is one too.
+constexpr NodeKind child_kind(NodeKind kind) {
+    return kind == NODE_CUT ? NODE_ALL : kind == NODE_ALL ? NODE_CUT : NODE_PV;
+}

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "search/threads.h"
 
 void worker_init(SearchWorker& worker, SharedSearch& shared) {
     worker.shared = &shared;
@@ -12,12 +11,13 @@ void worker_init(SearchWorker& worker, SharedSearch& shared) {
 
 void worker_reset(SearchWorker& worker) {
     worker.abort_allowed = false;
+    worker.aborted = false;
     worker.nodes_to_check = CHECK_PERIOD;
     worker.check_period = CHECK_PERIOD;
     worker.last_report_time = 0.0;
     worker.best.move = MOVE_NONE;
     worker.best.value = 0;
-    worker.best.bound = 0;
+    worker.best.bound = BOUND_NONE;
     worker.best.depth = 0;
     worker.best.line[0] = MOVE_NONE;
     worker.finished = worker.best;
@@ -36,11 +36,36 @@ void worker_reset(SearchWorker& worker) {
     root.stop_soon = false;
     worker.max_height = 0;
     worker.nodes = 0;
-    worker.published_nodes.store(0, std::memory_order_relaxed);
+    worker.nodes_published = 0;
+    worker.nodes_to_publish = CHECK_PERIOD;
+    worker.publish_period = CHECK_PERIOD;
+    worker.leave_at_nodes = 0;
     worker.total_nodes = 0;
     worker.elapsed = 0.0;
     worker.nps = 0.0;
     worker.cpu_load = 0.0;
+}
+
+int64_t worker_publish_nodes(SearchWorker& worker) {
+    const int64_t fresh = worker.nodes - worker.nodes_published;
+    worker.nodes_published = worker.nodes;
+    return worker.shared->searched_nodes.fetch_add(fresh, std::memory_order_relaxed) + fresh;
+}
+
+// A helper looks at the stop at every node and adds its nodes to the sum
+// every period; once every thread's nodes pass the go's node cap it leaves,
+// its result being optional, and the main thread ends the search at its own
+// next check.
+static void helper_poll(SearchWorker& worker) {
+    SharedSearch& shared = *worker.shared;
+    if (shared.stop_requested.load(std::memory_order_relaxed)) {
+        worker.aborted = true;
+        return;
+    }
+    if (--worker.nodes_to_publish > 0) return;
+    worker.nodes_to_publish = worker.publish_period;
+    const int64_t searched = worker_publish_nodes(worker);
+    if (worker.leave_at_nodes > 0 && searched >= worker.leave_at_nodes) worker.aborted = true;
 }
 
 void progress_update(SearchWorker& worker) {
@@ -49,8 +74,7 @@ void progress_update(SearchWorker& worker) {
     worker.elapsed = elapsed < 0.0 ? 0.0 : elapsed;
     // Under a second the rate comes from the milliseconds (at least one), so
     // that blitz searches report one too.
-    const SearchThreads* helpers = worker.shared->helpers;
-    worker.total_nodes = worker.nodes + (helpers != nullptr ? helpers->nodes() : 0);
+    worker.total_nodes = worker_publish_nodes(worker);
     const double nodes = static_cast<double>(worker.total_nodes);
     worker.nps = worker.elapsed >= 1.0 ? nodes / worker.elapsed
                                        : nodes * 1000.0 / std::max(1.0, worker.elapsed * 1000.0);
@@ -59,13 +83,9 @@ void progress_update(SearchWorker& worker) {
 
 void search_poll(SearchWorker& worker) {
     SharedSearch& shared = *worker.shared;
-    if (worker.helper_index != 0) {
-        // A helper only counts and listens for the end; its result is
-        // optional, so it may leave even its first iteration.
-        worker.published_nodes.store(worker.nodes, std::memory_order_relaxed);
-        if (shared.stop_requested.load(std::memory_order_relaxed)) std::longjmp(worker.abort_point, 1);
-        return;
-    }
+    // A helper only counts and listens for the end; its result is optional,
+    // so it may leave even its first iteration.
+    if (worker.helper_index != 0) return helper_poll(worker);
     progress_update(worker);
     if (worker.last_report_time + 1.0 <= worker.elapsed) {
         worker.last_report_time = worker.elapsed;
@@ -73,18 +93,50 @@ void search_poll(SearchWorker& worker) {
     }
     shared.listener->poll_input();
 
+    const bool must_end = search_stop_rules(worker, worker.root.iteration, false);
+    if (worker.abort_allowed) {
+        worker.aborted = must_end;
+        return;
+    }
+    // A first iteration can be long in a position full of checks: once a
+    // root move has a value, a stop, the ceiling or the node cap of the go
+    // ends it with that move rather than running past the clock. A level's
+    // own cap waits for the iteration, which its choice needs.
+    if (worker.best.move == MOVE_NONE) return;
+    const SearchLimits& limits = shared.limits;
+    const bool hard_limit = (limits.time_capped && worker.elapsed >= limits.time_ceiling) ||
+                            (limits.nodes_capped && worker.total_nodes >= limits.node_cap && !limits.strength_limited);
+    if (shared.stop_requested || (hard_limit && !limits.ignore_limits)) worker.aborted = true;
+}
+
+bool search_stop_rules(SearchWorker& worker, int iteration, bool iteration_done) {
+    const SharedSearch& shared = *worker.shared;
     const SearchLimits& limits = shared.limits;
     RootList& root = worker.root;
     const double elapsed = worker.elapsed;
-    if (limits.depth_capped && root.iteration > limits.depth_cap) root.stop_soon = true;
-    if (limits.time_capped && elapsed >= limits.time_ceiling) root.stop_soon = true;
-    if (limits.nodes_capped && worker.nodes >= limits.node_cap) root.stop_soon = true;
-    if (limits.time_capped && elapsed >= limits.time_budget && !root.value_dropped &&
-        !root.value_dropped_before && root.current_index == 0)
-        root.stop_soon = true;
-    // A limited strength's node cap holds even while pondering.
-    const bool level_spent = limits.strength_limited && limits.nodes_capped && worker.nodes >= limits.node_cap;
-    if (!worker.abort_allowed) return;
-    if (shared.stop_requested || (root.stop_soon && !limits.ignore_limits) || level_spent)
-        std::longjmp(worker.abort_point, 1);
+    const double budget = limits.time_budget;
+    // A node cap counts every thread's nodes, as the reports do.
+    const bool nodes_spent = limits.nodes_capped && worker.total_nodes >= limits.node_cap;
+    const bool depth_spent =
+        limits.depth_capped && (iteration_done ? iteration >= limits.depth_cap : iteration > limits.depth_cap);
+    if (depth_spent || nodes_spent) root.stop_soon = true;
+    if (limits.time_capped && iteration_done) {
+        // A new iteration is started only while the budget allows it: not
+        // after it, after a fifth of it for an easy move, after three fifths
+        // while the best move stays and its value does not fall.
+        if (elapsed >= budget && !root.value_dropped_before) root.stop_soon = true;
+        if (elapsed >= 0.2 * budget && root.easy_move) root.stop_soon = true;
+        if (elapsed >= 0.6 * budget && !root.value_dropped_before && !root.best_changed) root.stop_soon = true;
+    } else if (limits.time_capped) {
+        // Inside an iteration: the ceiling, or the budget while still on the
+        // first root move with no fall in value.
+        if (elapsed >= limits.time_ceiling) root.stop_soon = true;
+        if (elapsed >= budget && !root.value_dropped && !root.value_dropped_before && root.current_index == 0)
+            root.stop_soon = true;
+    }
+    if (shared.stop_requested) return true;
+    if (root.stop_soon && !limits.ignore_limits) return true;
+    // A limited strength's caps hold even while pondering; inside an
+    // iteration only its node cap does.
+    return limits.strength_limited && (nodes_spent || (iteration_done && depth_spent));
 }

@@ -4,10 +4,7 @@
 // threads share is the SharedSearch the worker points to.
 #pragma once
 
-#include <atomic>
-#include <csetjmp>
 #include <cstdint>
-#include <type_traits>
 
 #include "board/board.h"
 #include "board/move.h"
@@ -19,9 +16,8 @@
 
 constexpr int CHECK_PERIOD = 10000;
 
-constexpr int BOUND_UPPER = 1;
-constexpr int BOUND_LOWER = 2;
-constexpr int BOUND_EXACT = 3;
+// What a best line's value is: at most, at least or exactly the true one.
+enum Bound { BOUND_NONE, BOUND_UPPER, BOUND_LOWER, BOUND_EXACT };
 constexpr int ITERATION_LIMIT = 63;
 // A limited strength weighs its best few root moves, each with an exact value.
 constexpr int STRENGTH_CANDIDATES = 4;
@@ -29,7 +25,7 @@ constexpr int STRENGTH_CANDIDATES = 4;
 struct BestLine {
     Move move;  // MOVE_NONE until a root move has a result
     int value;  // from the root side's view
-    int bound;
+    Bound bound;
     int depth;  // the iteration that produced it
     Move line[LINE_CAPACITY];  // starts with move, 0-terminated
 };
@@ -57,6 +53,12 @@ struct RootLine {
 };
 
 struct SearchWorker {
+    SearchWorker() = default;
+    SearchWorker(const SearchWorker&) = delete;
+    SearchWorker& operator=(const SearchWorker&) = delete;
+    // The caches' memory goes with the worker.
+    ~SearchWorker() { eval_caches_release(caches); }
+
     SharedSearch* shared;
     // 0 for the main thread, which alone reports, reads input and keeps the
     // clock; 1.. for the helpers. Set by the worker's owner.
@@ -64,13 +66,14 @@ struct SearchWorker {
     // shared->table, held here so a node reaches it in one step.
     TransTable* table;
     Board board;
-    // Allocated once by the worker's owner and kept from search to search.
-    EvalCaches caches;
+    // Allocated once by the worker's owner, kept from search to search and
+    // released with the worker.
+    EvalCaches caches{};
     OrderingTables ordering;
     PrunedState pruned;
     RootList root;
     BestLine best;
-    // A helper's line of its last completed iteration (MOVE_NONE before one).
+    // The line of the last completed iteration (MOVE_NONE before one).
     BestLine finished;
     // With several principal variations: the exact results of the current
     // iteration, best first.
@@ -82,9 +85,13 @@ struct SearchWorker {
     int candidate_count;
     int candidate_depth;
     int64_t nodes;
-    // A helper's node count as of its last periodic check, for the main
-    // thread's sums.
-    std::atomic<int64_t> published_nodes;
+    // The part of `nodes` already added to shared->searched_nodes.
+    int64_t nodes_published;
+    // A helper's nodes until it next adds its count to the shared sum.
+    int nodes_to_publish;
+    int publish_period;
+    // A helper leaves once every thread's nodes reach this many (0: never).
+    int64_t leave_at_nodes;
     int max_height;  // seldepth
     int nodes_to_check;
     int check_period;
@@ -95,34 +102,41 @@ struct SearchWorker {
     double nps;
     double cpu_load;
     double last_report_time;
-    // Set by search_start, jumped to by search_poll once the first
-    // iteration is complete.
-    std::jmp_buf abort_point;
+    // Cleared by search_start, set once the first iteration is complete.
     bool abort_allowed;
+    // The search must end: set by search_poll; every node then returns at
+    // once without storing or recording anything, up to the root.
+    bool aborted;
 };
-
-// The abort jump crosses every search frame without running destructors:
-// the worker and every record a node keeps must have none to run.
-static_assert(std::is_trivially_destructible_v<SearchWorker>);
 
 // A worker attached to the shared records, with nothing searched yet.
 void worker_init(SearchWorker& worker, SharedSearch& shared);
 // Clears the records of one search (best line, root flags, counters).
 void worker_reset(SearchWorker& worker);
 // The check made every check_period nodes: statistics, waiting commands,
-// hard limits. Jumps back to the abort point instead of returning when the
-// search must end.
+// hard limits. Sets `aborted` when the search must end; before the first
+// iteration is complete, only once a root move has a value and only for a
+// stop, the ceiling or the node cap.
 void search_poll(SearchWorker& worker);
+// Adds the worker's nodes since its last call to the shared sum; returns
+// the sum, every thread's nodes as far as they are known.
+int64_t worker_publish_nodes(SearchWorker& worker);
+// The stop rules, inside an iteration (its number given) or once one is
+// done: they set the root's stop_soon; true when the search ends now.
+bool search_stop_rules(SearchWorker& worker, int iteration, bool iteration_done);
 // Recomputes total_nodes, elapsed, nps and cpu_load from the shared clock
 // and the node counts.
 void progress_update(SearchWorker& worker);
 
-// Node accounting at the entry of every node below the root.
-inline void search_count_node(SearchWorker& worker, int height) {
+// Node accounting at the entry of every node below the root; true when the
+// search must end, and the node then returns at once.
+inline bool search_count_node(SearchWorker& worker, int height) {
     ++worker.nodes;
     if (height > worker.max_height) worker.max_height = height;
     if (--worker.nodes_to_check <= 0) {
         worker.nodes_to_check += worker.check_period;
         search_poll(worker);
+        return worker.aborted;
     }
+    return false;
 }

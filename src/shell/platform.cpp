@@ -3,10 +3,55 @@
 #include <ctime>
 
 #ifdef _WIN32
+#include <io.h>
 #include <windows.h>
 
 uint32_t clock_ms() { return static_cast<uint32_t>(GetTickCount()); }
+FILE* file_create_beside(const std::string& path, std::string& temp_path) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        temp_path = path + "." + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(attempt) + ".tmp";
+        // The process id keeps other processes' names apart; never reuse a file.
+        if (_access(temp_path.c_str(), 0) == 0) continue;
+        if (FILE* file = fopen(temp_path.c_str(), "wb")) return file;
+    }
+    return nullptr;
+}
+
+bool file_commit(FILE* file, const std::string& temp_path, const std::string& path) {
+    bool ok = fflush(file) == 0 && _commit(_fileno(file)) == 0;
+    ok &= fclose(file) == 0;
+    return ok && MoveFileExA(temp_path.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
+}
+
+bool stderr_is_terminal() { return _isatty(_fileno(stderr)) != 0; }
 #else
+#include <sys/stat.h>
+#include <unistd.h>
+
+FILE* file_create_beside(const std::string& path, std::string& temp_path) {
+    temp_path = path + ".XXXXXX";
+    const int descriptor = mkstemp(temp_path.data());
+    if (descriptor < 0) return nullptr;
+    // The finished file gets the permissions a plain create would give it.
+    const mode_t mask = umask(0);
+    umask(mask);
+    fchmod(descriptor, 0666 & ~mask);
+    FILE* file = fdopen(descriptor, "wb");
+    if (file == nullptr) {
+        close(descriptor);
+        unlink(temp_path.c_str());
+    }
+    return file;
+}
+
+bool file_commit(FILE* file, const std::string& temp_path, const std::string& path) {
+    bool ok = fflush(file) == 0 && fsync(fileno(file)) == 0;
+    ok &= fclose(file) == 0;
+    return ok && rename(temp_path.c_str(), path.c_str()) == 0;
+}
+
+bool stderr_is_terminal() { return isatty(STDERR_FILENO) != 0; }
+
 uint32_t clock_ms() {
     timespec now{};
     clock_gettime(CLOCK_MONOTONIC, &now);

@@ -2,13 +2,34 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
 
+#ifdef __linux__
+#include <sys/mman.h>
+#endif
+
 namespace {
 FatalHook fatal_hook = nullptr;
+
+#ifdef __linux__
+// The hash tables are probed at random: on 2 MiB pages their probes miss the
+// address-translation cache far less often than on 4 KiB ones.
+constexpr size_t HUGE_PAGE_SIZE = size_t{2} << 20;
+
+void* allocate_on_huge_pages(size_t size) {
+    // A size no system can give is left to fail as it is.
+    if (size > PTRDIFF_MAX - HUGE_PAGE_SIZE) return malloc(size);
+    const size_t rounded = (size + HUGE_PAGE_SIZE - 1) / HUGE_PAGE_SIZE * HUGE_PAGE_SIZE;
+    void* block = aligned_alloc(HUGE_PAGE_SIZE, rounded);
+    // Only advice: where the kernel keeps small pages the block still works.
+    if (block != nullptr) madvise(block, rounded, MADV_HUGEPAGE);
+    return block;
 }
+#endif
+}  // namespace
 
 void uci_write(const char* format, ...) {
     // One byte beyond the formatting buffer holds the newline, so the line
@@ -40,7 +61,11 @@ void exit_fatal(const char* format, ...) {
 }
 
 void* allocate_or_die(size_t size) {
+#ifdef __linux__
+    void* block = size >= HUGE_PAGE_SIZE ? allocate_on_huge_pages(size) : malloc(size == 0 ? 1 : size);
+#else
     void* block = malloc(size == 0 ? 1 : size);
+#endif
     // The message keeps the engine's long-standing wording, which scripts match.
     if (block == nullptr) exit_fatal("my_malloc(): malloc(): %s\n", strerror(errno));
     return block;

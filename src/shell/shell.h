@@ -21,7 +21,8 @@ using FatalHook = void (*)(const char* message);
 void exit_fatal_set_hook(FatalHook hook);
 
 // A block from the standard allocator; running out of memory is fatal, so
-// the result is never null.
+// the result is never null. Blocks of 2 MiB and more are aligned for huge
+// pages where the system has them; std::free releases every block.
 void* allocate_or_die(size_t size);
 
 // Reads one line (at most 65535 characters) without its line end; false at

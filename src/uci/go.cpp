@@ -2,102 +2,94 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <cstring>
+#include <string_view>
 #include <random>
 
 #include "board/board.h"
 #include "board/move.h"
-#include "book/polyglot.h"
 #include "rules/position.h"
-#include "search/root.h"
 #include "search/strength.h"
 #include "search/worker.h"
 #include "shell/shell.h"
 #include "uci/options.h"
-#include "uci/uci.h"
 
 // Above this many moves to go, or when it is absent, the clock is shared out
 // as if this many moves remained.
 constexpr int MOVES_TO_GO_LIMIT = 30;
-constexpr int WORD_SIZE = 64;
 // The most a clock reading keeps back for the interface and the connection.
 constexpr double SECONDS_IN_RESERVE = 1.0;
 constexpr double SHORT_CLOCK_RESERVE = 0.05;
 
-// Copies the next blank-separated word (cut to WORD_SIZE - 1 characters)
-// and returns the text after it; null when no word is left.
-static const char* next_word(const char* text, char* word) {
-    while (*text == ' ') ++text;
-    if (*text == 0) return nullptr;
-    int length = 0;
-    while (*text != 0 && *text != ' ') {
-        if (length < WORD_SIZE - 1) word[length++] = *text;
-        ++text;
+// The next blank-separated word of the text, which is moved past it; empty
+// when no word is left.
+static std::string_view next_word(std::string_view& text) {
+    const size_t start = text.find_first_not_of(' ');
+    if (start == std::string_view::npos) {
+        text = {};
+        return {};
     }
-    word[length] = 0;
-    return text;
+    text.remove_prefix(start);
+    const size_t length = std::min(text.find(' '), text.size());
+    const std::string_view word = text.substr(0, length);
+    text.remove_prefix(length);
+    return word;
 }
 
 // The standard decimal reading: the leading number of the word, 0 if none,
-// held within the int range.
-static int word_int(const char* word) {
-    long long value = std::strtoll(word, nullptr, 10);
-    if (value > 2147483647LL) return 2147483647;
-    if (value < -2147483647LL - 1) return -2147483647 - 1;
-    return static_cast<int>(value);
+// held within the int range. A word is never longer than a line, so it is
+// read from a copy that ends it.
+static int word_int(std::string_view word) {
+    const std::string text(word);
+    return parse_int(text.c_str());
 }
 
-static double word_seconds(const char* word) { return word_int(word) / 1000.0; }
+static double word_seconds(std::string_view word) { return word_int(word) / 1000.0; }
 
-static const char* const TAKES_ARGUMENT[] = {"binc",     "btime", "depth", "mate", "movestogo",
-                                             "movetime", "nodes", "winc",  "wtime"};
+static constexpr std::string_view TAKES_ARGUMENT[] = {"binc",     "btime", "depth", "mate", "movestogo",
+                                                      "movetime", "nodes", "winc",  "wtime"};
 
-static bool is_keyword(const char* word) {
-    for (const char* keyword : TAKES_ARGUMENT)
-        if (std::strcmp(word, keyword) == 0) return true;
-    return std::strcmp(word, "infinite") == 0 || std::strcmp(word, "ponder") == 0 ||
-           std::strcmp(word, "searchmoves") == 0;
+static bool takes_argument(std::string_view word) {
+    return std::find(std::begin(TAKES_ARGUMENT), std::end(TAKES_ARGUMENT), word) != std::end(TAKES_ARGUMENT);
+}
+
+static bool is_keyword(std::string_view word) {
+    return takes_argument(word) || word == "infinite" || word == "ponder" || word == "searchmoves";
 }
 
 void go_read(const char* line, GoRequest& request) {
     request = GoRequest{std::nullopt, std::nullopt, -1, -1, std::nullopt, -1, -1, -1, false, false, std::nullopt, {}};
-    char word[WORD_SIZE];
-    char argument[WORD_SIZE];
-    const char* rest = next_word(line, word);  // "go"
-    if (rest == nullptr) return;
-    while ((rest = next_word(rest, word)) != nullptr) {
-        if (std::strcmp(word, "infinite") == 0) {
+    std::string_view rest = line;
+    if (next_word(rest).empty()) return;  // "go"
+    for (std::string_view word = next_word(rest); !word.empty(); word = next_word(rest)) {
+        if (word == "infinite") {
             request.infinite = true;
             continue;
         }
-        if (std::strcmp(word, "ponder") == 0) {
+        if (word == "ponder") {
             request.ponder = true;
             continue;
         }
-        if (std::strcmp(word, "searchmoves") == 0) {
+        if (word == "searchmoves") {
             // The moves run to the next keyword or the end of the line.
-            const char* after;
-            while ((after = next_word(rest, argument)) != nullptr && !is_keyword(argument)) {
-                request.searchmoves.emplace_back(argument);
+            for (std::string_view after = rest, move = next_word(after); !move.empty() && !is_keyword(move);
+                 move = next_word(after)) {
+                request.searchmoves.emplace_back(move);
                 rest = after;
             }
             continue;
         }
-        bool takes = false;
-        for (const char* keyword : TAKES_ARGUMENT) takes = takes || std::strcmp(word, keyword) == 0;
-        if (!takes) continue;
-        const char* after = next_word(rest, argument);
-        if (after == nullptr) exit_fatal("parse_go(): missing argument\n");
-        rest = after;
-        if (std::strcmp(word, "binc") == 0) request.binc = word_seconds(argument);
-        else if (std::strcmp(word, "btime") == 0) request.btime = word_seconds(argument);
-        else if (std::strcmp(word, "depth") == 0) request.depth = word_int(argument);
-        else if (std::strcmp(word, "mate") == 0) request.mate = word_int(argument);
-        else if (std::strcmp(word, "movestogo") == 0) request.movestogo = word_int(argument);
-        else if (std::strcmp(word, "movetime") == 0) request.movetime = word_seconds(argument);
-        else if (std::strcmp(word, "winc") == 0) request.winc = word_seconds(argument);
-        else if (std::strcmp(word, "wtime") == 0) request.wtime = word_seconds(argument);
-        else if (std::strcmp(word, "nodes") == 0) request.nodes = std::max(0LL, std::strtoll(argument, nullptr, 10));
+        if (!takes_argument(word)) continue;
+        const std::string_view argument = next_word(rest);
+        if (argument.empty()) exit_fatal("parse_go(): missing argument\n");
+        if (word == "binc") request.binc = word_seconds(argument);
+        else if (word == "btime") request.btime = word_seconds(argument);
+        else if (word == "depth") request.depth = word_int(argument);
+        else if (word == "mate") request.mate = word_int(argument);
+        else if (word == "movestogo") request.movestogo = word_int(argument);
+        else if (word == "movetime") request.movetime = word_seconds(argument);
+        else if (word == "winc") request.winc = word_seconds(argument);
+        else if (word == "wtime") request.wtime = word_seconds(argument);
+        else if (word == "nodes") request.nodes = std::max(0LL, std::strtoll(std::string(argument).c_str(), nullptr, 10));
     }
 }
 
@@ -143,7 +135,11 @@ void go_limits(const GoRequest& request, int side_to_move, bool ponder_option, S
         double factor = ponder_option ? 1.25 : 1.0;
         double budget = share * factor;
         limits.time_budget = budget < available ? budget : available;
-        double ceiling = limits.time_budget > 0.5 * total ? limits.time_budget : 0.5 * total;
+        // Half of what is on the clock at most, however many increments are
+        // still to come: they arrive only move by move, so counting them in
+        // would let one move spend nearly the whole clock.
+        const double half = 0.5 * std::min(total, available);
+        double ceiling = limits.time_budget > half ? limits.time_budget : half;
         limits.time_ceiling = available < ceiling ? available : ceiling;
         limits.time_capped = true;
     }
@@ -156,8 +152,8 @@ constexpr double LONGEST_THINK = 10.0;
 
 // The caps, candidates and thinking time of the UCI_Elo level, on top of
 // what the go line asked for.
-static void limit_strength(UciSession& session, SearchLimits& limits) {
-    const StrengthLevel level = strength_level(option_int(session.options, "UCI_Elo"));
+static void limit_strength(const EngineOptions& options, std::mt19937_64& random, SearchLimits& limits) {
+    const StrengthLevel level = strength_level(option_int(options, "UCI_Elo"));
     limits.strength_limited = true;
     limits.strength = level;
     limits.depth_cap = limits.depth_capped ? std::min(limits.depth_cap, level.depth) : level.depth;
@@ -168,62 +164,39 @@ static void limit_strength(UciSession& session, SearchLimits& limits) {
     // The levels were measured without frontier pruning.
     limits.frontier_pruning = false;
     std::uniform_real_distribution<double> uniform(0.0, 1.0);
-    limits.strength_draw = uniform(session.random);
+    limits.strength_draw = uniform(random);
     // A person takes a while over a move, some moves longer than others, and
     // never more than the move's share of the clock; a move time is taken
     // whole, up to the longest wait.
-    const double share = uniform(session.random);
+    const double share = uniform(random);
     if (limits.time_capped)
         limits.think_time =
             std::min({limits.time_budget * (0.3 + 0.5 * share), limits.time_ceiling, LONGEST_THINK});
 }
 
-// Answers the "go" with a book move, without a search, when OwnBook is on,
-// a book is read, the position is in it, the go wants a move now (neither
-// ponder nor infinite) and the game is standard chess, which is what
-// Polyglot books hold. A book move has no ponder move.
-static bool play_book_move(UciSession& session, const GoRequest& request, const MoveList& allowed) {
-    const EngineOptions& options = session.options;
-    if (request.infinite || request.ponder || session.book.entries.empty()) return false;
-    if (!option_bool(options, "OwnBook") || option_bool(options, "UCI_Chess960")) return false;
-    const Move move = book_choose(session.book, session.position, allowed, session.random());
-    if (move == MOVE_NONE) return false;
-    char text[8];
-    move_to_text(move, text, sizeof text);
-    uci_write("info string book move %s", text);
-    uci_write("bestmove %s", text);
-    return true;
+// The searchmoves that are legal moves of the position, read as "position
+// ... moves" reads its moves: with UCI_Chess960 a castle is the king taking
+// its rook. An unreadable or illegal move is skipped.
+static void read_root_moves(const GoRequest& request, const Board& position, bool chess960, MoveList& root_moves) {
+    if (request.searchmoves.empty()) return;
+    Board board = position;
+    for (const std::string& text : request.searchmoves) {
+        const Move move = move_from_text(text.c_str(), board, chess960);
+        if (move != MOVE_NONE && move_is_legal(move, board) && root_moves.size < MOVE_LIST_CAPACITY)
+            root_moves.moves[root_moves.size++] = move;
+    }
 }
 
-void parse_go(UciSession& session, const char* line) {
-    GoRequest request;
-    go_read(line, request);
+SearchLimits go_search_limits(const GoRequest& request, const EngineOptions& options, const Board& position,
+                              std::mt19937_64& random) {
     SearchLimits limits{};
-    const EngineOptions& options = session.options;
-    go_limits(request, session.position.side_to_move, option_bool(options, "Ponder"), limits,
-              option_int(options, "Move Overhead") / 1000.0);
-    limits.multipv = std::clamp(option_int(options, "MultiPV"), 1, MOVE_LIST_CAPACITY);
+    go_limits(request, position.side_to_move, option_bool(options, "Ponder"), limits,
+              option_spin(options, "Move Overhead") / 1000.0);
+    limits.multipv = option_spin(options, "MultiPV");
     limits.single_reply_extension = option_bool(options, "SingleReply Extension");
     // Read once here; the nodes test the copied flag.
     limits.frontier_pruning = option_bool(options, "Frontier Pruning");
-    if (option_bool(options, "UCI_LimitStrength")) limit_strength(session, limits);
-    if (!request.searchmoves.empty()) {
-        // An unreadable or illegal move is skipped.
-        Board board = session.position;
-        for (const std::string& text : request.searchmoves) {
-            const Move move = move_from_text(text.c_str(), board);
-            if (move != MOVE_NONE && move_is_legal(move, board) && limits.root_moves.size < MOVE_LIST_CAPACITY)
-                limits.root_moves.moves[limits.root_moves.size++] = move;
-        }
-    }
-
-    if (play_book_move(session, request, limits.root_moves)) return;
-
-    session.searching = true;
-    session.hold_bestmove = request.infinite || request.ponder;
-    session.bestmove_held = false;
-    search_start(session.search, session.worker, session.position, limits);
-    session.searching = false;
-    session.bestmove_held = session.hold_bestmove;
-    if (!session.bestmove_held) report_bestmove(session);
+    if (option_bool(options, "UCI_LimitStrength")) limit_strength(options, random, limits);
+    read_root_moves(request, position, option_bool(options, "UCI_Chess960"), limits.root_moves);
+    return limits;
 }

@@ -1,14 +1,16 @@
-// The "go" command: its keywords, the time allocation and the search it runs.
+// The "go" command: its keywords, the time allocation and the limits of
+// the search it asks for.
 #pragma once
 
 #include <cstdint>
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
+#include "board/board.h"
 #include "search/engine.h"
-
-class UciSession;
+#include "uci/options.h"
 
 // What a "go" line asks for; times in seconds. A clock or move time may be
 // given as zero or less (an interface whose engine has overstepped), so its
@@ -37,7 +39,10 @@ void go_read(const char* line, GoRequest& request);
 // clock is shared by, before anything else.
 void go_limits(const GoRequest& request, int side_to_move, bool ponder_option, SearchLimits& limits,
                double move_overhead = 0.0);
-// Handles a "go " line: reads it, sets the limits, runs the search on the
-// session's position and then prints or holds the best move; or, with
-// OwnBook on and the position in the book, prints a book move at once.
-void parse_go(UciSession& session, const char* line);
+// The limits of the search a request asks for on the position, built once
+// before the search starts: the clock and the caps, the options that shape
+// the search (read here, so that a setoption during the search changes
+// nothing), a limited strength's level drawn from `random`, and the root
+// moves searchmoves names.
+SearchLimits go_search_limits(const GoRequest& request, const EngineOptions& options, const Board& position,
+                              std::mt19937_64& random);

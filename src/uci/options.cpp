@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -41,13 +42,14 @@ const char* option_get(const EngineOptions& options, const char* name) {
     return options.values[row].c_str();
 }
 
-int option_int(const EngineOptions& options, const char* name) {
-    // strtol rather than atoi: a number too large for an int saturates
-    // instead of being undefined.
-    long value = strtol(option_get(options, name), nullptr, 10);
-    if (value > INT_MAX) return INT_MAX;
-    if (value < INT_MIN) return INT_MIN;
-    return static_cast<int>(value);
+int option_int(const EngineOptions& options, const char* name) { return parse_int(option_get(options, name)); }
+
+int option_spin(const EngineOptions& options, const char* name) {
+    const int row = option_find(name);
+    int low = INT_MIN;
+    int high = INT_MAX;
+    if (row >= 0) std::sscanf(OPTION_ROWS[row].extra, "min %d max %d", &low, &high);
+    return std::clamp(option_int(options, name), low, high);
 }
 
 bool option_bool(const EngineOptions& options, const char* name) {

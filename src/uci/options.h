@@ -32,6 +32,8 @@ inline constexpr OptionRow OPTION_ROWS[] = {
     {"OwnBook", "false", "check", ""},
     // A string option's empty value is written and read as "<empty>".
     {"Book File", "", "string", ""},
+    // Every "info ... score" line also carries "wdl W D L" (eval/wdl.h).
+    {"UCI_ShowWDL", "false", "check", ""},
 };
 inline constexpr int OPTION_COUNT = sizeof OPTION_ROWS / sizeof OPTION_ROWS[0];
 
@@ -48,6 +50,9 @@ int option_find(const char* name);
 const char* option_get(const EngineOptions& options, const char* name);
 // The decimal integer at the start of the value, 0 when there is none.
 int option_int(const EngineOptions& options, const char* name);
+// A spin option's integer value held within the range its row declares
+// ("min A max B"), as the engine reads it: "setoption" stores any text.
+int option_spin(const EngineOptions& options, const char* name);
 // True for "true", "yes" or "1" in any case; false for every other text.
 bool option_bool(const EngineOptions& options, const char* name);
 // Handles a "setoption ... name N value V" line (a button needs no value);

@@ -4,6 +4,7 @@
 #include <cinttypes>
 
 #include "board/move.h"
+#include "eval/wdl.h"
 #include "rules/attack.h"
 #include "search/root.h"
 #include "shell/shell.h"
@@ -46,6 +47,19 @@ void write_line(char* text, const Move* line, const UciSession& session) {
     }
 }
 
+// " wdl W D L" for the score with UCI_ShowWDL on, else nothing; a mate is
+// a certain result.
+void write_wdl(char* text, int size, int value, const UciSession& session) {
+    text[0] = 0;
+    if (!option_bool(session.options, "UCI_ShowWDL")) return;
+    const int mate = mate_distance(value);
+    const WdlPermille wdl = mate > 0 ? WdlPermille{1000, 0, 0} : mate < 0 ? WdlPermille{0, 0, 1000}
+                                                                 : wdl_from_centipawns(value);
+    snprintf(text, size, " wdl %d %d %d", wdl.win, wdl.draw, wdl.loss);
+}
+
+constexpr int WDL_TEXT_SIZE = 32;
+
 }  // namespace
 
 void UciSession::iteration_started(int depth) { uci_write("info depth %d", depth); }
@@ -59,8 +73,10 @@ void UciSession::best_line_found(const SearchWorker& worker) {
     const char* bound_word = best.bound == BOUND_LOWER   ? " lowerbound"
                              : best.bound == BOUND_UPPER ? " upperbound"
                                                          : "";
-    uci_write("info depth %d seldepth %d score %s %d%s time %.0f nodes %" PRId64 " pv %s", best.depth,
-              worker.max_height, mate != 0 ? "mate" : "cp", mate != 0 ? mate : best.value, bound_word,
+    char wdl[WDL_TEXT_SIZE];
+    write_wdl(wdl, sizeof wdl, best.value, *this);
+    uci_write("info depth %d seldepth %d score %s %d%s%s time %.0f nodes %" PRId64 " pv %s", best.depth,
+              worker.max_height, mate != 0 ? "mate" : "cp", mate != 0 ? mate : best.value, bound_word, wdl,
               worker.elapsed * 1000.0, worker.total_nodes, text);
 }
 
@@ -83,9 +99,11 @@ void UciSession::root_lines_found(const SearchWorker& worker) {
         const RootLine& kept = worker.root_lines[i];
         write_line(text, kept.line, *this);
         const int mate = mate_distance(kept.value);
-        uci_write("info depth %d seldepth %d multipv %d score %s %d time %.0f nodes %" PRId64 " pv %s",
+        char wdl[WDL_TEXT_SIZE];
+        write_wdl(wdl, sizeof wdl, kept.value, *this);
+        uci_write("info depth %d seldepth %d multipv %d score %s %d%s time %.0f nodes %" PRId64 " pv %s",
                   worker.root.iteration, worker.max_height, i + 1, mate != 0 ? "mate" : "cp",
-                  mate != 0 ? mate : kept.value, worker.elapsed * 1000.0, worker.total_nodes, text);
+                  mate != 0 ? mate : kept.value, wdl, worker.elapsed * 1000.0, worker.total_nodes, text);
     }
 }
 
@@ -100,7 +118,9 @@ void report_bestmove(const UciSession& session) {
         const Board& board = worker.board;
         const int side = board.side_to_move;
         const bool mated = is_attacked(board, board.piece_list[side][0], side ^ 1);
-        uci_write(mated ? "info depth 0 score mate 0" : "info depth 0 score cp 0");
+        const bool wdl = option_bool(session.options, "UCI_ShowWDL");
+        if (mated) uci_write(wdl ? "info depth 0 score mate 0 wdl 0 0 1000" : "info depth 0 score mate 0");
+        else uci_write(wdl ? "info depth 0 score cp 0 wdl 0 1000 0" : "info depth 0 score cp 0");
     }
     char text[8];
     write_move(text, best.move, session);

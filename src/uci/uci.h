@@ -15,9 +15,6 @@
 #include "shell/shell.h"
 #include "uci/options.h"
 
-// Lines kept while a search runs, at most this many; later ones are dropped.
-constexpr int KEPT_LINES_LIMIT = 256;
-
 class UciSession final : public SearchListener {
 public:
     SharedSearch search;

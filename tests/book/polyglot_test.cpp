@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <chrono>
+#include <cstdio>
 #include <filesystem>
+#include <thread>
 #include <map>
 #include <random>
 #include <string>
@@ -192,6 +197,29 @@ TEST(BookLoad, ReadsFilesAndRefusesBadOnes) {
         ASSERT_EQ(book.entries[i].key, entries[i].key) << i;
         ASSERT_EQ(book.entries[i].weight, entries[i].weight) << i;
     }
+}
+
+// A file whose size is unknown is read no further than one entry past the
+// limit: a writer that sends more and then waits does not hold the reader.
+TEST(BookLoad, AFileOfUnknownSizeIsReadOnlyToOnePastTheLimit) {
+    const std::string path = missing_file_path("load-fifo");
+    ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+    constexpr size_t LIMIT = 4096;
+    std::thread writer([&] {
+        FILE* file = fopen(path.c_str(), "wb");
+        if (file == nullptr) return;
+        const std::string bytes(LIMIT + 16, '\0');
+        fwrite(bytes.data(), 1, bytes.size(), file);
+        fflush(file);
+        std::this_thread::sleep_for(std::chrono::seconds(3));
+        fclose(file);
+    });
+    const auto started = std::chrono::steady_clock::now();
+    Book book;
+    EXPECT_EQ(book_load(book, path.c_str(), LIMIT), BOOK_TOO_LARGE);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(2));
+    writer.join();
+    std::remove(path.c_str());
 }
 
 namespace {

@@ -154,8 +154,8 @@ TEST(Legality, EnPassantUncoveringTheKingIsNoEvasion) {
 }
 
 // The legal list equals the pseudo-legal moves that survive being played,
-// over the perft positions, Chess960 ones too, and every position two plies
-// from them.
+// and the legal count their number, over the perft positions, Chess960 ones
+// too, and every position two plies from them.
 TEST(Legality, AgreesWithPlayingEveryMove) {
     for (const std::string& fen : perft_and_960_fens()) {
         for_positions_around(fen.c_str(), 2, [&](Board& board) {
@@ -164,6 +164,7 @@ TEST(Legality, AgreesWithPlayingEveryMove) {
             const std::vector<Move> expected = legal_by_playing(board);
             ASSERT_EQ(moves_sorted(list), expected)
                 << fen << "\n" << list_text(list) << "\n" << moves_text(expected);
+            ASSERT_EQ(count_legal_moves(board), static_cast<int>(expected.size())) << fen;
         });
     }
 }

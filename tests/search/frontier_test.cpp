@@ -7,7 +7,7 @@
 // nodes it must never touch whatever the evaluation says.
 
 TEST(Frontier, NodesTheRulesNeverTouch) {
-    struct Case { const char* what; int kind; bool in_check; int alpha, beta, pieces; bool prunable; };
+    struct Case { const char* what; NodeKind kind; bool in_check; int alpha, beta, pieces; bool prunable; };
     constexpr Case CASES[] = {
         {"expected cut node", NODE_CUT, false, 10, 11, 3, true},
         {"expected all node", NODE_ALL, false, -50, -49, 2, true},

@@ -6,6 +6,7 @@
 #include "rules/fen.h"
 #include "board/move.h"
 #include "eval/eval.h"
+#include "search/node.h"
 #include "search/qsearch.h"
 #include "search/root.h"
 #include "search/search.h"
@@ -35,7 +36,7 @@ struct Searched {
 };
 
 // The search worker works on its own copy of the board.
-Searched search_at(const Board& board, int alpha, int beta, int plies, int height, int kind) {
+Searched search_at(const Board& board, int alpha, int beta, int plies, int height, NodeKind kind) {
     SearchWorker& worker = search_test_worker();
     worker.board = board;
     Move line[LINE_CAPACITY];
@@ -152,7 +153,7 @@ TEST(FullWidthSearch, MateStalemateAndTheirValues) {
 }
 
 TEST(FullWidthSearch, StoresExactLowerOrUpperBoundByTheWindow) {
-    struct Case { int alpha, beta, kind, plies; bool lower, upper, move; };
+    struct Case { int alpha, beta; NodeKind kind; int plies; bool lower, upper, move; };
     constexpr Case CASES[] = {
         {-30000, 30000, NODE_PV, 2, true, true, true},
         {-1001, -1000, NODE_CUT, 1, true, false, true},   // fails high on a move
@@ -179,7 +180,7 @@ TEST(FullWidthSearch, StoresExactLowerOrUpperBoundByTheWindow) {
 }
 
 TEST(FullWidthSearch, TableCutOffsOnlyOutsideThePrincipalVariation) {
-    struct Case { int stored_plies, lower, upper, search_plies, alpha, beta, kind; bool cut; int value; };
+    struct Case { int stored_plies, lower, upper, search_plies, alpha, beta; NodeKind kind; bool cut; int value; };
     constexpr Case CASES[] = {
         {10, 5000, 5000, 2, -30000, 30000, NODE_PV, false, 0},  // PV nodes never take a table value
         {10, 5000, 5000, 2, -1, 0, NODE_CUT, true, 5000},

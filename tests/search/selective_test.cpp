@@ -27,7 +27,7 @@ bool in_check(const Board& board) {
 }  // namespace
 
 TEST(NullMove, TriedOnlyWhereAPassCanBeTrusted) {
-    struct Case { const char* what; const char* fen; int beta, depth, kind; bool tried; };
+    struct Case { const char* what; const char* fen; int beta, depth; NodeKind kind; bool tried; };
     const Case CASES[] = {
         {"king and pawns only", KING_AND_PAWNS, 0, 12, NODE_CUT, false},
         {"a knight besides the pawns", KNIGHT_AND_PAWNS, 0, 12, NODE_CUT, true},
@@ -107,7 +107,7 @@ TEST(ChildDepth, ExtensionsAndRecaptureCells) {
         const char* what;
         const char* fen;
         const char* move;
-        int kind;
+        NodeKind kind;
         const char* node_recapture;  // "" none
         bool single_reply;
         int depth;                   // of the child, node depth 16
@@ -148,7 +148,8 @@ TEST(ChildDepth, ExtensionsAndRecaptureCells) {
 TEST(LateMoveReduction, DepthsOfTheWorkedExample) {
     struct Case {
         const char* what;
-        int depth, child, kind;
+        int depth, child;
+        NodeKind kind;
         bool in_check, flagged;
         int searched, ratio, reduced;
     };

@@ -81,13 +81,13 @@ TEST(Threads, HelpersSearchToAFixedDepthAndAddTheirNodes) {
     EXPECT_EQ(search->helpers.size(), 3);
     for (int round = 0; round < 8; ++round) {
         tt_clear(search->shared.table);
-        search_start(search->shared, search->main, board, depth_limits(6));
+        search->helpers.search(search->shared, search->main, board, depth_limits(6));
         EXPECT_TRUE(legal_in(MIDDLEGAME, search->main.best.move)) << round;
         EXPECT_EQ(search->main.best.line[0], search->main.best.move) << round;
         EXPECT_GE(search->main.best.depth, 6) << round;
         EXPECT_LE(search->main.best.depth, 6) << round;  // helpers stop at the cap too
         EXPECT_GT(search->main.total_nodes, search->main.nodes) << round;
-        EXPECT_EQ(search->main.total_nodes, search->main.nodes + search->helpers.nodes()) << round;
+        EXPECT_EQ(search->main.total_nodes, search->shared.searched_nodes.load()) << round;
     }
     release(*search);
 }
@@ -103,7 +103,7 @@ TEST(Threads, StoppedMidSearchAndRestartedManyTimes) {
         limits.ignore_limits = true;  // "go infinite": only the stop request ends it
         search->listener.checks = 0;
         search->listener.stop_at = 2 + round % 7;
-        search_start(search->shared, search->main, board, limits);
+        search->helpers.search(search->shared, search->main, board, limits);
         EXPECT_TRUE(search->shared.stop_requested) << round;
         ASSERT_TRUE(legal_in(fen, search->main.best.move)) << round << " " << fen;
         // The ponder move, when there is one, is legal after the best move.
@@ -124,8 +124,8 @@ TEST(Threads, ResizedBetweenSearches) {
     for (int count : counts) {
         search->helpers.resize(search->shared, count);
         EXPECT_EQ(search->helpers.size(), count);
-        EXPECT_EQ(search->shared.helpers != nullptr, count > 0);
-        search_start(search->shared, search->main, board, depth_limits(5));
+        EXPECT_EQ(search->shared.helper_count, count);
+        search->helpers.search(search->shared, search->main, board, depth_limits(5));
         EXPECT_TRUE(legal_in(MIDDLEGAME, search->main.best.move)) << count;
     }
     release(*search);
@@ -140,12 +140,12 @@ TEST(Threads, NoHelpersIsTheOneThreadSearch) {
 
     auto pooled = parallel_search();
     pooled->helpers.resize(pooled->shared, 3);
-    search_start(pooled->shared, pooled->main, board, depth_limits(3));
+    pooled->helpers.search(pooled->shared, pooled->main, board, depth_limits(3));
     pooled->helpers.resize(pooled->shared, 0);
     tt_clear(pooled->shared.table);
     eval_caches_release(pooled->main.caches);
     eval_caches_allocate(pooled->main.caches);
-    search_start(pooled->shared, pooled->main, board, depth_limits(7));
+    pooled->helpers.search(pooled->shared, pooled->main, board, depth_limits(7));
 
     EXPECT_EQ(pooled->main.nodes, plain->main.nodes);
     EXPECT_EQ(pooled->main.total_nodes, plain->main.nodes);
@@ -155,12 +155,14 @@ TEST(Threads, NoHelpersIsTheOneThreadSearch) {
     release(*pooled);
 }
 
-// A position without moves starts no helper and still ends.
+// A position without moves starts no helper and still ends, without a
+// helper's line left from the search before it.
 TEST(Threads, MatedRootEndsWithoutAMove) {
     auto search = parallel_search();
     const char* mated = "R5k1/5ppp/8/8/8/8/5PPP/6K1 b - - 0 1";
     search->helpers.resize(search->shared, 3);
-    search_start(search->shared, search->main, board_of(mated), depth_limits(5));
+    search->helpers.search(search->shared, search->main, board_of(MIDDLEGAME), depth_limits(5));
+    search->helpers.search(search->shared, search->main, board_of(mated), depth_limits(5));
     EXPECT_EQ(search->main.best.move, MOVE_NONE);
     release(*search);
 }

@@ -4,6 +4,7 @@
 
 #include <climits>
 #include <cstdint>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -114,6 +115,27 @@ TEST(MallocDeath, ExhaustionIsFatal) {
                 "^my_malloc\\(\\): malloc\\(\\): Cannot allocate memory\n$");
 }
 #endif
+
+// Small blocks come from malloc; the hash tables' blocks may be placed on
+// huge pages, and every one is still written end to end and freed by free.
+TEST(AllocateOrDie, BlocksOfEverySizeAreWholeAndFreedByFree) {
+    constexpr size_t MIB = size_t{1} << 20;
+    for (const size_t size : {size_t{0}, size_t{1}, size_t{4096}, 2 * MIB - 1, 2 * MIB, 5 * MIB + 3}) {
+        SCOPED_TRACE(size);
+        auto* block = static_cast<unsigned char*>(allocate_or_die(size));
+        ASSERT_NE(block, nullptr);
+        if (size > 0) {
+            memset(block, 0xA5, size);
+            EXPECT_EQ(block[size - 1], 0xA5);
+        }
+#ifdef __linux__
+        if (size >= 2 * MIB) {
+            EXPECT_EQ(reinterpret_cast<uintptr_t>(block) % (2 * MIB), 0u);
+        }
+#endif
+        free(block);
+    }
+}
 
 TEST(UciWrite, OneLineWithItsNewlineCutToTheBuffer) {
     struct Case { const char* what; std::string text; std::string out; };

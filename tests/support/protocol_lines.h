@@ -23,6 +23,7 @@ inline const std::vector<std::string> UCI_REPLY = {
     "option name UCI_Elo type spin default 1700 min 1000 max 1900",
     "option name OwnBook type check default false",
     "option name Book File type string default <empty>",
+    "option name UCI_ShowWDL type check default false",
     "uciok",
 };
 

@@ -18,7 +18,11 @@ struct TimeCase {
 // Clock values in milliseconds on the line, limits in seconds.
 constexpr TimeCase TIME_CASES[] = {
     {"go wtime 60000 btime 60000", WHITE, false, true, 56.0 / 30, 28.0},
-    {"go wtime 60000 winc 1000", WHITE, false, true, 85.0 / 30, 42.5},
+    // With an increment the ceiling is still half of what is on the clock, never
+    // half of the clock plus the increments to come, which can be more than it.
+    {"go wtime 60000 winc 1000", WHITE, false, true, 85.0 / 30, 28.0},
+    {"go wtime 24774 winc 1000", WHITE, false, true, (0.95 * 24.774 - 1.0 + 29.0) / 30, (0.95 * 24.774 - 1.0) / 2},
+    {"go wtime 3000 winc 1000", WHITE, false, true, (0.95 * 3.0 - 0.35 + 29.0) / 30, (0.95 * 3.0 - 0.35) / 2},
     {"go wtime 10000 movestogo 1", WHITE, false, true, 8.5, 8.5},
     // Under about 10 s the reserve is 50 ms plus a tenth of the clock; the whole
     // second it is from there on would leave nothing under about 1.05 s.
@@ -35,7 +39,7 @@ constexpr TimeCase TIME_CASES[] = {
     {"go wtime 10000 movestogo 1", WHITE, true, true, 8.5, 8.5},  // the budget never exceeds what is left
     {"go wtime 1000 btime 60000", BLACK, false, true, 56.0 / 30, 28.0},
     {"go wtime 60000", BLACK, false, false, 0.0, 0.0},  // black's clock is absent
-    {"go btime 60000 binc 2000 winc 9000 movestogo 10", BLACK, false, true, 7.4, 37.0},
+    {"go btime 60000 binc 2000 winc 9000 movestogo 10", BLACK, false, true, 7.4, 28.0},
     {"go wtime 60000 movestogo 0", WHITE, false, true, 56.0 / 30, 28.0},
     {"go wtime 60000 movestogo 45", WHITE, false, true, 56.0 / 30, 28.0},
     {"go wtime 60000 movestogo 30", WHITE, false, true, 56.0 / 30, 28.0},

@@ -71,6 +71,22 @@ TEST_F(Options, IntReadsTheLeadingNumber) {
     }
 }
 
+// A spin option reads within the range it declares, whatever was stored.
+TEST_F(Options, SpinIsHeldToItsDeclaredRange) {
+    struct Case { const char* name; const char* value; int expected; };
+    const Case CASES[] = {
+        {"Move Overhead", "-10000", 0}, {"Move Overhead", "6000", 5000}, {"Move Overhead", "250", 250},
+        {"Move Overhead", "abc", 0},    {"Hash", "2048", 1024},          {"Hash", "0", 1},
+        {"MultiPV", "999", 256},        {"Threads", "-3", 1},            {"UCI_Elo", "3000", 1900},
+    };
+    for (const Case& c : CASES) {
+        SCOPED_TRACE(std::string(c.name) + " " + c.value);
+        setoption((std::string("setoption name ") + c.name + " value " + c.value).c_str());
+        EXPECT_EQ(option_spin(options, c.name), c.expected);
+        EXPECT_STREQ(option_get(c.name), c.value) << "the text is stored as sent";
+    }
+}
+
 TEST_F(Options, BoolIsTrueOnlyForTrueYesOrOne) {
     struct Case { const char* value; bool expected; };
     const Case CASES[] = {

@@ -148,7 +148,7 @@ TEST(Protocol, HelpFlagNamesEveryCommandWithoutTheBanner) {
         if (line.rfind("  ", 0) != 0) continue;
         commands.push_back(line.substr(2, line.find(' ', 2) - 2));
     }
-    EXPECT_EQ(commands, (Lines{"perft", "eval", "bench", "--help", "--version"}));
+    EXPECT_EQ(commands, (Lines{"perft", "eval", "bench", "analyse", "--help", "--version"}));
 }
 
 TEST(Protocol, FlagsLookAlikeButUnknownAreRefused) {

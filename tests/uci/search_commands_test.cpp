@@ -98,10 +98,11 @@ TEST_F(SearchCommands, HeldBestMoveWaitsForStopAndKeepsNewCommands) {
     engine_send(engine, "go depth 1");
     engine_send(engine, "position startpos");
     engine_send(engine, "isready");
-    EXPECT_EQ(replies_within(engine, 300), Lines{}) << "isready waits behind the kept go";
+    EXPECT_EQ(replies_until(engine, "readyok"), Lines{"readyok"}) << "isready is answered at once";
     engine_send(engine, "stop");
-    // The held move, the kept go on the stalemate, then the kept isready.
-    EXPECT_EQ(replies_until(engine, "readyok"), (Lines{"bestmove 0000", "bestmove 0000", "readyok"}));
+    // The held move, then the kept go on the stalemate.
+    EXPECT_EQ(replies_until(engine, "bestmove"), Lines{"bestmove 0000"});
+    EXPECT_EQ(replies_until(engine, "bestmove"), Lines{"bestmove 0000"});
     engine_send(engine, "stop");
     engine_send(engine, "ponderhit");
     engine_send(engine, "go depth 1");
@@ -173,15 +174,56 @@ TEST(SearchCommandsEnd, CommandsSentDuringASearchRunAfterIt) {
     engine_send(engine, "position startpos moves e2e4");
     engine_send(engine, "go depth 2");
     engine_send(engine, "isready");
-    Lines replies = replies_until(engine, "readyok", 20000);
-    ASSERT_EQ(replies.size(), 4u);
-    EXPECT_EQ(replies[0], BANNER);
-    EXPECT_TRUE(is_bestmove(replies[1])) << replies[1];
-    EXPECT_TRUE(is_bestmove(replies[2])) << replies[2];
+    // isready is answered during the search; the kept lines run after it.
+    EXPECT_EQ(replies_until(engine, "readyok", 20000), (Lines{BANNER, "readyok"}));
+    Lines replies = replies_until(engine, "bestmove", 20000);
+    ASSERT_EQ(replies.size(), 1u);
+    EXPECT_TRUE(is_bestmove(replies[0])) << replies[0];
+    replies = replies_until(engine, "bestmove", 20000);
+    ASSERT_EQ(replies.size(), 1u);
     // Black's knights or pawns: a legal first move for Black.
-    EXPECT_TRUE(std::regex_match(replies[2], std::regex("bestmove ([a-h]7[a-h][65]|[bg]8[a-h]6).*"))) << replies[2];
-    EXPECT_EQ(replies[3], "readyok");
+    EXPECT_TRUE(std::regex_match(replies[0], std::regex("bestmove ([a-h]7[a-h][65]|[bg]8[a-h]6).*"))) << replies[0];
     engine_send(engine, "quit");
     EXPECT_EQ(engine_wait(engine), 0);
     engine_stop(engine);
+}
+
+// Every line sent during a search is kept, however many: none is dropped.
+TEST_F(SearchCommands, HundredsOfKeptLinesAllRun) {
+    engine_send(engine, "position startpos");
+    engine_send(engine, "go infinite");
+    std::string many;
+    for (int i = 0; i < 300; ++i) many += "go depth 1\n";
+    engine_send_raw(engine, many);
+    engine_send(engine, "stop");
+    int bestmoves = 0;
+    for (int i = 0; i < 301; ++i) {
+        const Lines replies = replies_until(engine, "bestmove");
+        if (replies.size() != 1u || !is_bestmove(replies[0])) break;
+        ++bestmoves;
+    }
+    EXPECT_EQ(bestmoves, 301);
+    engine_send(engine, "isready");
+    EXPECT_EQ(replies_until(engine, "readyok"), Lines{"readyok"});
+    engine_send(engine, "quit");
+    EXPECT_EQ(engine_wait(engine), 0);
+}
+
+// isready is answered at once even behind kept lines, so an interface that
+// waits for readyok before it sends stop does not hang; the kept lines still
+// run in order after the search.
+TEST_F(SearchCommands, IsreadyBehindAKeptLineIsAnsweredAtOnce) {
+    engine_send(engine, "position startpos");
+    engine_send(engine, "go infinite");
+    engine_send(engine, "setoption name MultiPV value 3");
+    engine_send(engine, "isready");
+    EXPECT_EQ(replies_until(engine, "readyok", 2000), Lines{"readyok"});
+    engine_send(engine, "stop");
+    Lines replies = replies_until(engine, "bestmove");
+    ASSERT_EQ(replies.size(), 1u);
+    EXPECT_TRUE(is_bestmove(replies[0])) << replies[0];
+    engine_send(engine, "uci");
+    EXPECT_EQ(replies_until(engine, "uciok"), uci_reply_with({"option name MultiPV type spin default 3 min 1 max 256"}));
+    engine_send(engine, "quit");
+    EXPECT_EQ(engine_wait(engine), 0);
 }

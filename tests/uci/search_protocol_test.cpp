@@ -342,14 +342,15 @@ TEST(SearchProtocol, CommandsDuringASearch) {
     start(engine, "position startpos");
     engine_send(engine, "go infinite");
     read_until_match(engine, iteration_end(3));
-    // A second go and a position wait for the search's end, and so does the
-    // isready behind them.
+    // A second go and a position wait for the search's end; the isready
+    // behind them is answered at once.
     engine_send(engine, "go depth 1");
     engine_send(engine, "position fen 7k/5Q2/6K1/8/8/8/8/8 b - - 0 1");
     engine_send(engine, "isready");
-    Lines out = read_until_match(engine, BESTMOVE, 300);
-    for (const std::string& line : out) EXPECT_NE(line, "readyok");
+    Lines out = engine_read_until(engine, "readyok");
+    for (const std::string& line : out) EXPECT_FALSE(matches(line, BESTMOVE)) << line;
     engine_send(engine, "stop");
+    engine_send(engine, "isready");
     out = engine_read_until(engine, "readyok");
     Lines answers;
     for (const std::string& line : out)

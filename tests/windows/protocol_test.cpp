@@ -159,8 +159,8 @@ TEST_F(WindowsSearch, IsreadyDuringSearchIsAnswered) {
 }
 
 TEST_F(WindowsSearch, StopDuringGoInfiniteAbandonsTheSearch) {
-    // "stop" leaves the search by longjmp; twice in one process, then an
-    // ordinary search, shows the jump left the engine whole.
+    // "stop" ends the search, every node returning at once; twice in one
+    // process, then an ordinary search, shows the engine is left whole.
     start_infinite_search(engine);
     for (int round = 0; round < 2; ++round) {
         if (round > 0) {

@@ -1,0 +1,98 @@
+// Game review: every position of a game searched, each move judged by how
+// much it lowered the mover's expected score, and the players' summaries.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "board/move.h"
+#include "review/pgn.h"
+
+// How long each position is searched: exactly one of the limits is set.
+struct ReviewLimits {
+    int64_t nodes = 0;
+    int depth = 0;
+    int movetime_ms = 0;
+    int threads = 1;
+    int hash_megabytes = 64;
+};
+
+// The expected-score drops at which a move is graded, and the NAGs written.
+// From a level position they are a loss of about 50, 90 and 160
+// centipawns under this engine's model, near what lichess's 0.05, 0.10 and
+// 0.15 are under its flatter curve.
+constexpr double INACCURACY_DROP = 0.08;
+constexpr double MISTAKE_DROP = 0.15;
+constexpr double BLUNDER_DROP = 0.25;
+enum MoveGrade { GRADE_NONE, GRADE_INACCURACY, GRADE_MISTAKE, GRADE_BLUNDER };
+constexpr int GRADE_NAGS[4] = {0, 6, 2, 4};
+// Centipawn losses are counted with scores held within this bound, a mate
+// standing for the bound itself, so one lost won game does not swamp them.
+constexpr int LOSS_CAP = 1000;
+// Moves of the engine's better line written in a graded move's variation.
+constexpr int BETTER_LINE_PLIES = 6;
+
+// One position's result, from the view of the side to move there.
+struct PositionResult {
+    int value = 0;       // the search's value; mate values as the search writes them
+    bool mated = false;  // no legal move and in check
+    bool stalemate = false;
+    int legal_moves = 0;
+    std::vector<Move> line;  // the best line, empty without a legal move
+};
+
+struct MoveJudgement {
+    double drop = 0.0;  // of the mover's expected score, 0 to 1
+    MoveGrade grade = GRADE_NONE;
+    int centipawn_loss = 0;
+    double accuracy = 100.0;  // per cent
+};
+
+struct PlayerSummary {
+    int moves = 0;
+    int grades[4] = {};
+    double average_loss = 0.0;
+    double accuracy = 0.0;
+};
+
+struct GameReview {
+    // positions[i] is before move i; the last one after the game's last move.
+    std::vector<PositionResult> positions;
+    std::vector<MoveJudgement> moves;
+    PlayerSummary players[2];  // White, Black
+};
+
+// The mover's expected score, 0 to 1, of a position's result.
+double review_expected_score(const PositionResult& position);
+// White's view of the position's score for [%eval]: "0.35", "-1.20", "#3",
+// "#-2", and "#0" for a side already mated.
+std::string review_eval_text(const PositionResult& position, bool white_to_move);
+// Grades every move from the position results and sums up the players;
+// `black_starts` when the game starts with Black to move.
+void review_judge(const PgnGame& game, GameReview& review);
+MoveGrade review_grade(double drop);
+// The accuracy of a move, per cent, from its expected-score drop.
+double review_move_accuracy(double drop);
+
+struct ReviewSearcher;
+
+// The search records of one game at a time: a table, a worker and its
+// helper threads. One per game analysed at once.
+class ReviewEngine {
+public:
+    explicit ReviewEngine(const ReviewLimits& limits);
+    ~ReviewEngine();
+    ReviewEngine(const ReviewEngine&) = delete;
+    ReviewEngine& operator=(const ReviewEngine&) = delete;
+    // Searches every position of a game read whole, the last first, so that
+    // the table carries what later positions found back to earlier ones.
+    // `positions_done` grows by one per position.
+    void analyse(const PgnGame& game, GameReview& review, std::atomic<int64_t>& positions_done);
+
+private:
+    std::unique_ptr<ReviewSearcher> searcher_;
+    ReviewLimits limits_;
+};

@@ -1,0 +1,173 @@
+#include "review/svg.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+#include "board/makemove.h"
+#include "rules/san.h"
+
+namespace {
+
+constexpr double WIDTH = 900, HEIGHT = 380;
+constexpr double LEFT = 56, RIGHT = 24, TOP = 48, BOTTOM = 44;
+constexpr double PLOT_W = WIDTH - LEFT - RIGHT, PLOT_H = HEIGHT - TOP - BOTTOM;
+
+std::string number(double value) {
+    char text[32];
+    snprintf(text, sizeof text, "%.1f", value);
+    return text;
+}
+
+// White's expected score at each position of the game.
+std::vector<double> white_scores(const PgnGame& game, const GameReview& review) {
+    std::vector<double> scores;
+    const int first = pgn_black_starts(game) ? 1 : 0;
+    for (size_t ply = 0; ply < review.positions.size(); ++ply) {
+        const double mover = review_expected_score(review.positions[ply]);
+        scores.push_back((ply + first) % 2 == 0 ? mover : 1.0 - mover);
+    }
+    return scores;
+}
+
+// Move-number ticks every 5, 10 or 20 moves, so that about ten are shown.
+int tick_step(int moves) { return moves <= 50 ? 5 : moves <= 100 ? 10 : 20; }
+
+}  // namespace
+
+namespace {
+
+// The length of the UTF-8 sequence starting at `at`, 0 when it is not one.
+size_t utf8_length(const std::string& text, size_t at) {
+    const unsigned char lead = static_cast<unsigned char>(text[at]);
+    const size_t length = lead < 0x80 ? 1 : (lead >> 5) == 6 ? 2 : (lead >> 4) == 14 ? 3 : (lead >> 3) == 30 ? 4 : 0;
+    if (length == 0 || at + length > text.size()) return 0;
+    for (size_t i = 1; i < length; ++i)
+        if ((static_cast<unsigned char>(text[at + i]) >> 6) != 2) return 0;
+    return length;
+}
+
+}  // namespace
+
+std::string svg_escape(const std::string& text) {
+    std::string out;
+    for (size_t at = 0; at < text.size(); ++at) {
+        const char c = text[at];
+        const size_t length = utf8_length(text, at);
+        // Old PGN files hold Latin-1 names; a byte that is not UTF-8 would
+        // make the whole picture unreadable.
+        if (length == 0) {
+            out += '?';
+            continue;
+        }
+        if (length > 1) {
+            out.append(text, at, length);
+            at += length - 1;
+            continue;
+        }
+        switch (c) {
+            case '&': out += "&amp;"; break;
+            case '<': out += "&lt;"; break;
+            case '>': out += "&gt;"; break;
+            case '"': out += "&quot;"; break;
+            case '\'': out += "&apos;"; break;
+            default:
+                // Control characters are not allowed in XML 1.0 text.
+                if (static_cast<unsigned char>(c) >= 0x20 || c == '\t') out += c;
+        }
+    }
+    return out;
+}
+
+std::string svg_graph(const PgnGame& game, const GameReview& review) {
+    const std::vector<double> scores = white_scores(game, review);
+    const int plies = static_cast<int>(scores.size()) - 1;
+    const int first = pgn_black_starts(game) ? 1 : 0;
+    const double span = plies > 0 ? plies : 1;
+    auto x_of = [&](int ply) { return LEFT + PLOT_W * ply / span; };
+    auto y_of = [&](double score) { return TOP + PLOT_H * (1.0 - score); };
+    const double mid = y_of(0.5);
+
+    std::string svg = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+    svg += "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + number(WIDTH) + "\" height=\"" + number(HEIGHT) +
+           "\" viewBox=\"0 0 " + number(WIDTH) + " " + number(HEIGHT) +
+           "\" font-family=\"DejaVu Sans, Arial, sans-serif\">\n";
+    const std::string title = pgn_tag(game, "White") + " vs " + pgn_tag(game, "Black") + ", " +
+                              pgn_tag(game, "Event") + ", " + game.result;
+    svg += "<title>" + svg_escape(title) + "</title>\n";
+    svg += "<rect width=\"100%\" height=\"100%\" fill=\"#ffffff\"/>\n";
+    svg += "<text x=\"" + number(WIDTH / 2) + "\" y=\"28\" text-anchor=\"middle\" font-size=\"17\" font-weight=\"bold\">" +
+           svg_escape(title) + "</text>\n";
+    svg += "<defs><clipPath id=\"above\"><rect x=\"" + number(LEFT) + "\" y=\"" + number(TOP) + "\" width=\"" +
+           number(PLOT_W) + "\" height=\"" + number(mid - TOP) + "\"/></clipPath><clipPath id=\"below\"><rect x=\"" +
+           number(LEFT) + "\" y=\"" + number(mid) + "\" width=\"" + number(PLOT_W) + "\" height=\"" +
+           number(TOP + PLOT_H - mid) + "\"/></clipPath></defs>\n";
+    svg += "<rect x=\"" + number(LEFT) + "\" y=\"" + number(TOP) + "\" width=\"" + number(PLOT_W) + "\" height=\"" +
+           number(PLOT_H) + "\" fill=\"#c8c8c8\" stroke=\"#888888\"/>\n";
+
+    std::string area = "M " + number(x_of(0)) + " " + number(mid);
+    std::string curve;
+    for (int ply = 0; ply <= plies; ++ply) {
+        const std::string point = number(x_of(ply)) + " " + number(y_of(scores[ply]));
+        area += " L " + point;
+        curve += (ply == 0 ? "M " : " L ") + point;
+    }
+    area += " L " + number(x_of(plies)) + " " + number(mid) + " Z";
+    // White's side of the graph is light, Black's dark, as the men are.
+    svg += "<path d=\"" + area + "\" fill=\"#ffffff\" stroke=\"none\" clip-path=\"url(#above)\"/>\n";
+    svg += "<path d=\"" + area + "\" fill=\"#3a3a3a\" stroke=\"none\" clip-path=\"url(#below)\"/>\n";
+    svg += "<line x1=\"" + number(LEFT) + "\" y1=\"" + number(mid) + "\" x2=\"" + number(LEFT + PLOT_W) + "\" y2=\"" +
+           number(mid) + "\" stroke=\"#888888\" stroke-dasharray=\"4 3\"/>\n";
+    svg += "<path d=\"" + curve + "\" fill=\"none\" stroke=\"#1f6feb\" stroke-width=\"2\"/>\n";
+
+    static const char* const SCORE_LABELS[] = {"0", "0.25", "0.5", "0.75", "1"};
+    for (int i = 0; i < 5; ++i) {
+        svg += "<text x=\"" + number(LEFT - 8) + "\" y=\"" + number(y_of(i / 4.0) + 4) +
+               "\" text-anchor=\"end\" font-size=\"12\">" + SCORE_LABELS[i] + "</text>\n";
+    }
+    const int first_number = pgn_first_move_number(game);
+    const int moves = (plies + first + 1) / 2;
+    for (int move = tick_step(moves); move < first_number + moves; move += tick_step(moves)) {
+        const int ply = 2 * (move - first_number) - first;
+        if (move < first_number || ply < 0 || ply > plies) continue;
+        const double x = x_of(ply);
+        svg += "<line x1=\"" + number(x) + "\" y1=\"" + number(TOP + PLOT_H) + "\" x2=\"" + number(x) + "\" y2=\"" +
+               number(TOP + PLOT_H + 5) + "\" stroke=\"#999999\"/>\n";
+        svg += "<text x=\"" + number(x) + "\" y=\"" + number(TOP + PLOT_H + 19) +
+               "\" text-anchor=\"middle\" font-size=\"12\">" + std::to_string(move) + "</text>\n";
+    }
+    svg += "<text x=\"" + number(LEFT + PLOT_W / 2) + "\" y=\"" + number(HEIGHT - 6) +
+           "\" text-anchor=\"middle\" font-size=\"12\">move</text>\n";
+    svg += "<text x=\"14\" y=\"" + number(TOP + PLOT_H / 2) + "\" text-anchor=\"middle\" font-size=\"12\" "
+           "transform=\"rotate(-90 14 " + number(TOP + PLOT_H / 2) + ")\">White's expected score</text>\n";
+
+    auto board = std::make_unique<Board>();
+    pgn_start_board(game, *board, nullptr);
+    int marks = 0;
+    for (int ply = 0; ply < plies; ++ply) {
+        const Move move = game.moves[ply].move;
+        const MoveGrade grade = review.moves[ply].grade;
+        if (grade == GRADE_MISTAKE || grade == GRADE_BLUNDER) {
+            const double x = x_of(ply + 1), y = y_of(scores[ply + 1]);
+            const std::string label = pgn_move_number(game, ply, true) + " " + san_write(move, *board) +
+                                      (grade == GRADE_BLUNDER ? "??" : "?");
+            const char* colour = grade == GRADE_BLUNDER ? "#c0161d" : "#c26a00";
+            // Labels go toward the middle, alternating in distance so that
+            // neighbours overlap less.
+            const double offset = (y < mid ? 18.0 : -10.0) + (y < mid ? 15.0 : -15.0) * (marks % 2);
+            const double label_y = std::min(std::max(y + offset, TOP + 12), TOP + PLOT_H - 4);
+            svg += "<circle cx=\"" + number(x) + "\" cy=\"" + number(y) + "\" r=\"4.5\" fill=\"" + colour +
+                   "\" stroke=\"#ffffff\" stroke-width=\"1\"/>\n";
+            svg += "<text x=\"" + number(x) + "\" y=\"" + number(label_y) + "\" text-anchor=\"middle\" font-size=\"12\" "
+                   "font-weight=\"bold\" fill=\"" + colour + "\" stroke=\"#ffffff\" stroke-width=\"3\" "
+                   "paint-order=\"stroke\">" +
+                   svg_escape(label) + "</text>\n";
+            ++marks;
+        }
+        UndoRecord undo;
+        move_make(*board, move, undo);
+    }
+    svg += "</svg>\n";
+    return svg;
+}

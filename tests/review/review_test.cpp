@@ -1,0 +1,147 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+#include "board/score.h"
+#include "eval/wdl.h"
+#include "review/annotate.h"
+#include "review/pgn.h"
+#include "review/review.h"
+#include "support/board_check.h"
+
+namespace {
+
+constexpr int mate_in(int moves) { return SCORE_MATE + 1 - 2 * moves; }
+constexpr int mated_in(int moves) { return -(SCORE_MATE - 2 * moves); }
+
+PositionResult searched(int value, int legal_moves = 20) {
+    PositionResult position;
+    position.value = value;
+    position.legal_moves = legal_moves;
+    position.line = {1};  // a move no game below plays, so no played move is the engine's own
+    return position;
+}
+
+TEST(ReviewGrade, ThresholdsOfTheExpectedScoreDrop) {
+    const struct {
+        double drop;
+        MoveGrade grade;
+    } cases[] = {
+        {0.0, GRADE_NONE},        {0.0799, GRADE_NONE},    {0.08, GRADE_INACCURACY}, {0.1499, GRADE_INACCURACY},
+        {0.15, GRADE_MISTAKE},    {0.2499, GRADE_MISTAKE}, {0.25, GRADE_BLUNDER},    {1.0, GRADE_BLUNDER},
+    };
+    for (const auto& c : cases) EXPECT_EQ(review_grade(c.drop), c.grade) << c.drop;
+}
+
+TEST(ReviewGrade, AccuracyFallsWithTheDrop) {
+    EXPECT_NEAR(review_move_accuracy(0.0), 100.0, 1e-3);
+    EXPECT_NEAR(review_move_accuracy(0.10), 103.1668 * std::exp(-0.4354) - 3.1669, 1e-9);
+    EXPECT_DOUBLE_EQ(review_move_accuracy(1.0), 0.0);
+}
+
+// One judged move: the positions before and after it, each from its own
+// side to move's view, and the grade expected.
+struct JudgeCase {
+    const char* what;
+    PositionResult before, after;
+    MoveGrade grade;
+};
+
+TEST(ReviewJudge, GradesByTheEffectOnTheResult) {
+    PositionResult mated;
+    mated.mated = true;
+    PositionResult stalemate;
+    stalemate.stalemate = true;
+    const JudgeCase cases[] = {
+        {"an even move", searched(20), searched(-15), GRADE_NONE},
+        {"a pawn lost from level", searched(0), searched(110), GRADE_MISTAKE},
+        {"a piece lost from level", searched(0), searched(320), GRADE_BLUNDER},
+        {"into a forced mate", searched(0), searched(mate_in(3)), GRADE_BLUNDER},
+        {"a mate missed for a won ending", searched(mate_in(2)), searched(-900), GRADE_NONE},
+        {"a mate missed for a level game", searched(mate_in(2)), searched(0), GRADE_BLUNDER},
+        {"a longer mate for a shorter", searched(mate_in(2)), searched(mated_in(5)), GRADE_NONE},
+        {"the only legal move", searched(0, 1), searched(mate_in(1)), GRADE_NONE},
+        {"mate given", searched(mate_in(1)), mated, GRADE_NONE},
+        {"stalemate from a won game", searched(700), stalemate, GRADE_BLUNDER},
+        {"a lost game stays lost", searched(-900), searched(1200), GRADE_NONE},
+    };
+    for (const JudgeCase& c : cases) {
+        PgnGame game;
+        game.moves.push_back(PgnMove{});
+        game.moves[0].move = 2;
+        GameReview review;
+        review.positions = {c.before, c.after};
+        review_judge(game, review);
+        EXPECT_EQ(review.moves[0].grade, c.grade) << c.what << " (drop " << review.moves[0].drop << ")";
+    }
+}
+
+TEST(ReviewJudge, TheEnginesOwnMoveIsNeverAFault) {
+    PgnGame game;
+    game.moves.push_back(PgnMove{});
+    game.moves[0].move = 1;  // the first move of searched()'s line
+    GameReview review;
+    review.positions = {searched(0), searched(500)};
+    review_judge(game, review);
+    EXPECT_EQ(review.moves[0].grade, GRADE_NONE);
+    EXPECT_EQ(review.moves[0].drop, 0.0);
+    EXPECT_EQ(review.moves[0].centipawn_loss, 0);
+}
+
+TEST(ReviewSummary, CountsLossAndAccuracyPerPlayer) {
+    PgnGame game;
+    game.tags = {{"White", "Ann"}, {"Black", "Ben"}};
+    // White: a level move, then one that loses 400; Black: two moves.
+    GameReview review;
+    for (int i = 0; i < 4; ++i) {
+        game.moves.push_back(PgnMove{});
+        game.moves.back().move = 2;
+    }
+    review.positions = {searched(0), searched(0), searched(0), searched(400), searched(-120)};
+    review_judge(game, review);
+    EXPECT_EQ(review.players[0].moves, 2);
+    EXPECT_EQ(review.players[0].grades[GRADE_BLUNDER], 1);
+    EXPECT_EQ(review.players[1].grades[GRADE_NONE] + review.players[1].grades[GRADE_INACCURACY] +
+                  review.players[1].grades[GRADE_MISTAKE] + review.players[1].grades[GRADE_BLUNDER],
+              2);
+    EXPECT_DOUBLE_EQ(review.players[0].average_loss, 200.0);  // 0 and 400
+    const double accuracy = (review_move_accuracy(0.0) + review_move_accuracy(review.moves[2].drop)) / 2;
+    EXPECT_DOUBLE_EQ(review.players[0].accuracy, accuracy);
+    char expected[200];
+    snprintf(expected, sizeof expected,
+             "White (Ann): accuracy %.0f%%, 0 inaccuracies, 0 mistakes, 1 blunder, average centipawn loss 200",
+             accuracy);
+    EXPECT_EQ(annotate_player_summary(game, review, 0), expected);
+}
+
+TEST(ReviewEval, WhitesViewInPawnsOrMoves) {
+    PositionResult mated;
+    mated.mated = true;
+    const struct {
+        PositionResult position;
+        bool white_to_move;
+        const char* text;
+    } cases[] = {
+        {searched(35), true, "0.35"},        {searched(35), false, "-0.35"},     {searched(-1234), true, "-12.34"},
+        {searched(0), false, "0.00"},        {searched(mate_in(3)), true, "#3"}, {searched(mate_in(3)), false, "#-3"},
+        {searched(mated_in(2)), true, "#-2"}, {mated, true, "#0"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(review_eval_text(c.position, c.white_to_move), c.text) << c.text;
+}
+
+TEST(WdlModel, PerMilleSumsToAThousandAndMirrors) {
+    for (int cp = -3000; cp <= 3000; cp += 7) {
+        const WdlPermille wdl = wdl_from_centipawns(cp);
+        const WdlPermille mirror = wdl_from_centipawns(-cp);
+        EXPECT_EQ(wdl.win + wdl.draw + wdl.loss, 1000) << cp;
+        EXPECT_GE(wdl.draw, 0) << cp;
+        EXPECT_EQ(wdl.win, mirror.loss) << cp;
+        EXPECT_NEAR(wdl_expected_score(cp) + wdl_expected_score(-cp), 1.0, 1e-12) << cp;
+    }
+    EXPECT_LT(wdl_expected_score(-100), wdl_expected_score(0));
+    EXPECT_LT(wdl_expected_score(0), wdl_expected_score(100));
+}
+
+}  // namespace
