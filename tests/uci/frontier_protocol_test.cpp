@@ -107,11 +107,14 @@ TEST(FrontierPruning, KingAndPawnEndingsAreStillWon) {
 TEST(FrontierPruning, OffAgainSearchesAsTheDefault) {
     const char* const fen = "r1bq1rk1/pp2bppp/2n1pn2/3p4/2PP4/2N1PN2/PP2BPPP/R2QKB1R w KQ - 0 8";
     auto nodes_of = [](const Lines& out) {
+        // The last statistics line is the search's total; a slow build also
+        // prints one a second before it.
         static const std::regex STATISTICS(R"(info time \d+ nodes (\d+) nps \d+ cpuload \d+)");
         std::smatch match;
+        std::string nodes;
         for (const std::string& line : out)
-            if (std::regex_match(line, match, STATISTICS)) return match[1].str();
-        return std::string();
+            if (std::regex_match(line, match, STATISTICS)) nodes = match[1].str();
+        return nodes;
     };
     const std::string off = nodes_of(search_with("false", fen, 7));
     const std::string on = nodes_of(search_with("true", fen, 7));
