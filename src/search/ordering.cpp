@@ -31,6 +31,7 @@ void ordering_clear(OrderingTables& tables) {
         tables.history[i] = 0;
         tables.history_hits[i] = 1;
         tables.history_tries[i] = 1;
+        tables.counter_moves[i] = MOVE_NONE;
     }
 }
 

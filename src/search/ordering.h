@@ -29,6 +29,9 @@ struct OrderingTables {
     uint16_t history[HISTORY_SIZE];
     uint16_t history_hits[HISTORY_SIZE];
     uint16_t history_tries[HISTORY_SIZE];
+    // The pruned search's quiet reply that refuted each move, by the
+    // refuted move's history index.
+    Move counter_moves[HISTORY_SIZE];
 };
 
 // Kind of the man on the from-cell x 64 + to-square; the move is not played.

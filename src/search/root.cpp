@@ -13,6 +13,9 @@
 #include "search/strength.h"
 #include "search/tt.h"
 
+// The pruned search's first window, from this iteration on.
+constexpr int ASPIRATION_WINDOW = 25;
+constexpr int ASPIRATION_MIN_DEPTH = 5;
 // A root move that leads the next by this much after iteration 1 is easy.
 constexpr int EASY_MOVE_MARGIN = 150;
 // A best line this far below the previous iteration's value is a fall.
@@ -139,6 +142,7 @@ struct RootPass {
     bool full_window;  // every move gets an exact value (iteration 1)
     int alpha;
     int best;
+    int beta;          // a value here ends the pass as a lower bound
 };
 
 // The single line: the first move with a full window, every later one with
@@ -147,7 +151,7 @@ struct RootPass {
 RootResult search_best_move(SearchWorker& worker, const RootPass& pass, int new_depth, Move* child_line) {
     const int alpha = pass.alpha;
     if (pass.full_window || pass.best == SCORE_NONE)
-        return {-search_node(worker, -SCORE_MATE, -alpha, new_depth, 1, child_line, NODE_PV, 0), true};
+        return {-search_node(worker, -pass.beta, -alpha, new_depth, 1, child_line, NODE_PV, 0), true};
     const int value = -search_node(worker, -alpha - 1, -alpha, new_depth, 1, child_line, NODE_CUT, 0);
     if (worker.aborted || value <= alpha) return {value, true};
     RootList& root = worker.root;
@@ -155,7 +159,7 @@ RootResult search_best_move(SearchWorker& worker, const RootPass& pass, int new_
     root.easy_move = false;
     root.stop_soon = false;
     announce_current_move(worker);
-    return {-search_node(worker, -SCORE_MATE, -alpha, new_depth, 1, child_line, NODE_PV, 0), true};
+    return {-search_node(worker, -pass.beta, -alpha, new_depth, 1, child_line, NODE_PV, 0), true};
 }
 
 // Several lines: the first `lines` moves get a full window, every later one
@@ -179,7 +183,7 @@ bool take_best_move(SearchWorker& worker, RootPass& pass, int i, int value, cons
     list.values[i] = static_cast<int16_t>(value <= alpha ? -SCORE_MATE : value < SCORE_MATE ? value : SCORE_MATE);
     if (value <= pass.best) return false;
     if (pass.best == SCORE_NONE || value > alpha) {
-        const Bound bound = value <= alpha ? BOUND_UPPER : value >= SCORE_MATE ? BOUND_LOWER : BOUND_EXACT;
+        const Bound bound = value <= alpha ? BOUND_UPPER : value >= pass.beta ? BOUND_LOWER : BOUND_EXACT;
         set_best_line(worker, list.moves[i], value, bound, pass.depth, child_line);
         announce_best_line(worker);
     }
@@ -187,7 +191,7 @@ bool take_best_move(SearchWorker& worker, RootPass& pass, int i, int value, cons
     if (value <= alpha) return false;
     // Iteration 1 keeps the full window, so every root move gets an exact value.
     if (!pass.full_window) pass.alpha = value;
-    return value >= SCORE_MATE;
+    return value >= pass.beta;
 }
 
 // Takes one of several lines' results of the i-th move: an exact value joins
@@ -212,12 +216,12 @@ void take_line_move(SearchWorker& worker, RootPass& pass, int i, const RootResul
 
 }  // namespace
 
-int root_search(SearchWorker& worker, int depth, bool full_window) {
+int root_search(SearchWorker& worker, int depth, bool full_window, int alpha, int beta) {
     MoveList& list = worker.root.list;
     Board& board = worker.board;
     // Helpers search one line: the reported lines are the main thread's.
     const int lines = worker.helper_index != 0 ? 1 : std::min(worker.shared->limits.multipv, list.size);
-    RootPass pass{depth, lines, full_window, -SCORE_MATE, SCORE_NONE};
+    RootPass pass{depth, lines, full_window, alpha, SCORE_NONE, beta};
 
     const bool in_check = start_root_pass(worker);
     if (lines > 1) worker.root_line_count = 0;
@@ -245,6 +249,32 @@ int root_search(SearchWorker& worker, int depth, bool full_window) {
     return best;
 }
 
+// The pruned search's iteration: a window around the last value, widened
+// on the side that fails until the value falls inside it.
+static void aspiration_search(SearchWorker& worker, const Board& position, int d) {
+    const int previous = worker.best.value;
+    int window = ASPIRATION_WINDOW;
+    if (d < ASPIRATION_MIN_DEPTH || previous < -SCORE_MATE_BOUND || previous > SCORE_MATE_BOUND) {
+        root_search(worker, ONE_PLY * d, d <= 1);
+        return;
+    }
+    int alpha = std::max(previous - window, -SCORE_MATE);
+    int beta = std::min(previous + window, static_cast<int>(SCORE_MATE));
+    for (;;) {
+        const int value = root_search(worker, ONE_PLY * d, false, alpha, beta);
+        if (worker.aborted) return;
+        window *= 2;
+        if (value <= alpha && alpha > -SCORE_MATE) {
+            alpha = std::max(value - window, -SCORE_MATE);
+        } else if (value >= beta && beta < SCORE_MATE) {
+            beta = std::min(value + window, static_cast<int>(SCORE_MATE));
+        } else {
+            return;
+        }
+        worker.board = position;
+    }
+}
+
 // A limited strength chooses among the lines of a complete iteration, so an
 // iteration cut short cannot leave it with half its candidates.
 static void keep_candidates(SearchWorker& worker, int depth) {
@@ -266,7 +296,10 @@ static void iterate(SearchWorker& worker, const Board& position) {
         root.best_changed = false;
         worker.board = position;
 
-        root_search(worker, ONE_PLY * d, d <= 1);
+        if (limits.frontier_pruning && limits.multipv == 1)
+            aspiration_search(worker, position, d);
+        else
+            root_search(worker, ONE_PLY * d, d <= 1);
         if (worker.aborted) return;
 
         progress_update(worker);

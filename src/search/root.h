@@ -31,8 +31,10 @@ void helper_search(SharedSearch& shared, SearchWorker& worker, const Board& posi
 // Keeps only the moves of the list that are in `wanted`, in their order; an
 // empty `wanted`, or one that names none of them, keeps the list whole.
 void keep_only_root_moves(MoveList& list, const MoveList& wanted);
-// One pass over the root moves at depth (quarter plies); returns the best value.
-int root_search(SearchWorker& worker, int depth, bool full_window);
+// One pass over the root moves at depth (quarter plies); returns the best
+// value. A value at or above beta ends the pass as a lower bound; a window
+// short of the mate scores is the pruned search's aspiration.
+int root_search(SearchWorker& worker, int depth, bool full_window, int alpha = -SCORE_MATE, int beta = SCORE_MATE);
 // Cuts the line at its first move that is not legal where it is played, so
 // no report or table entry can carry a move brought by a false key match.
 void line_keep_legal(Move* line, Board& board);

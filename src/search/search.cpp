@@ -10,6 +10,7 @@
 #include "search/node.h"
 #include "search/ordering.h"
 #include "search/picker.h"
+#include "search/pruned_search.h"
 #include "search/qsearch.h"
 #include "search/selective.h"
 #include "search/tt.h"
@@ -153,6 +154,9 @@ NODE_STEP int search_child(SearchWorker& worker, const NodeFrame& node, NodeKind
 
 int search_node(SearchWorker& worker, int alpha, int beta, int depth, int height, Move* line, NodeKind kind,
                 Cell recapture_cell) {
+    // "Frontier Pruning" selects the pruned search, which lives on its own.
+    if (worker.shared->limits.frontier_pruning)
+        return pruned_node(worker, alpha, beta, depth, height, line, kind, recapture_cell);
     if (depth < ONE_PLY) return qsearch_node(worker, alpha, beta, 0, height, line);
 
     const int settled = search_node_start(worker, alpha, beta, height, line);

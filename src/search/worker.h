@@ -11,6 +11,7 @@
 #include "eval/eval.h"
 #include "search/engine.h"
 #include "search/ordering.h"
+#include "search/pruned_state.h"
 #include "search/values.h"
 
 constexpr int CHECK_PERIOD = 10000;
@@ -69,6 +70,7 @@ struct SearchWorker {
     // released with the worker.
     EvalCaches caches{};
     OrderingTables ordering;
+    PrunedState pruned;
     RootList root;
     BestLine best;
     // The line of the last completed iteration (MOVE_NONE before one).

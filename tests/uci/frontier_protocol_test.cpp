@@ -59,6 +59,31 @@ TEST(FrontierPruning, MatesInOneToFiveKeepTheirDistance) {
     }
 }
 
+// Mates from the opening to the ending, a defender's included, at a fixed
+// depth: the pruned search reports the distance that the full search does,
+// and that distance is the true one.
+TEST(FrontierPruning, MateSuiteAgreesWithTheFullSearch) {
+    struct Case { const char* fen; int depth; const char* mate; };
+    constexpr Case CASES[] = {
+        {"r1bqkb1r/pppp1ppp/2n2n2/4p2Q/2B1P3/8/PPPP1PPP/RNB1K1NR w KQkq - 4 4", 3, "mate 1 h5f7"},
+        {"6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 1", 3, "mate 1 d1d8"},
+        {"r6k/6pp/7N/8/8/1Q6/8/6K1 w - - 0 1", 5, "mate 2 b3g8"},
+        {"5k2/8/5K2/8/8/8/8/6Q1 w - - 0 1", 5, "mate 2"},
+        {"k7/8/2K5/8/8/8/8/7R w - - 0 1", 5, "mate 2 c6b6"},
+        {"r2qk2r/pb4pp/1n2Pb2/2B2Q2/p1p5/2P5/2B2PPP/RN2R1K1 w - - 1 1", 5, "mate 2 f5g6"},
+        {"r1b1kb1r/pppp1ppp/5q2/4n3/3KP3/2N3PN/PPP4P/R1BQ1B1R b kq - 0 1", 7, "mate 3 f8c5"},
+        {"7k/8/8/8/8/4K3/8/6Q1 w - - 0 1", 10, "mate 4"},
+        {"6k1/3b3r/1p1p4/p1n2p2/1PPNpP1q/P3Q1p1/1R1RB1P1/5K2 b - - 0 1", 11, "mate 5 h4f4"},
+        {"3k4/8/3K4/8/8/8/8/7R b - - 0 1", 11, "mate -2"},
+    };
+    for (const Case& c : CASES) {
+        const std::string on = last_result(search_with("true", c.fen, c.depth));
+        const std::string off = last_result(search_with("false", c.fen, c.depth));
+        EXPECT_EQ(on.compare(0, std::strlen(c.mate), c.mate), 0) << c.fen << "\non: " << on;
+        EXPECT_EQ(off.compare(0, std::strlen(c.mate), c.mate), 0) << c.fen << "\noff: " << off;
+    }
+}
+
 // Only Kc3 takes the opposition and wins; Kd3 and Ke3 draw. With the rook
 // pawn the defender draws only from the corner.
 TEST(FrontierPruning, KingAndPawnEndingsAreStillWon) {
