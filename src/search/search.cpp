@@ -6,7 +6,6 @@
 #include "rules/check.h"
 #include "rules/legal.h"
 #include "rules/see.h"
-#include "search/frontier.h"
 #include "search/node.h"
 #include "search/ordering.h"
 #include "search/picker.h"
@@ -188,19 +187,6 @@ int search_node(SearchWorker& worker, int alpha, int beta, int depth, int height
     Move best_move = MOVE_NONE;
     Move child_line[LINE_CAPACITY];
 
-    // The frontier margins want the real value: a full window, no lazy exit.
-    const bool frontier = depth <= FRONTIER_MAX_DEPTH && worker.shared->limits.frontier_pruning &&
-                          frontier_node_prunable(kind, node.in_check, alpha, beta,
-                                                 board.piece_count[board.side_to_move]);
-    const int static_eval = frontier ? eval_position(board, -SCORE_MATE, SCORE_MATE, worker.caches) : 0;
-    if (frontier) {
-        if (frontier_static_cutoff(depth, static_eval, beta)) return static_eval;
-        if (frontier_razor(depth, static_eval, alpha)) {
-            int value = qsearch_node(worker, alpha, alpha + 1, 0, height, line);
-            if (worker.aborted || value <= alpha) return value;
-        }
-    }
-
     int value = null_move_cutoff(worker, node, line, child_line);
     if (value != SCORE_NONE || worker.aborted) return value;
     value = internal_deepening(worker, node, child_line);
@@ -213,16 +199,6 @@ int search_node(SearchWorker& worker, int alpha, int beta, int depth, int height
     for (Move move = picker_next(picker); move != MOVE_NONE; move = picker_next(picker)) {
         ChildDepth child = child_depth(board, move, depth, kind, recapture_cell, single_reply);
         int new_depth = reduced_depth(depth, child, kind, node.in_check, node.searched_count, picker.history_ratio);
-        // Out of check and off the principal variation, only a checking move
-        // keeps the node's depth. A first move, and any move after a mated
-        // value, is always searched, so no mate or stalemate is made up.
-        if (frontier && node.searched_count > 0 && best > -SCORE_MATE_BOUND && child.depth < depth) {
-            if (move_is_quiet(move, board)) {
-                if (frontier_skip_quiet(depth, static_eval, node.alpha, node.searched_count)) continue;
-            } else if (picker.stage == STAGE_BAD_CAPTURES && frontier_skip_capture(depth, see_move(move, board))) {
-                continue;
-            }
-        }
 
         UndoRecord undo;
         move_make(board, move, undo);
