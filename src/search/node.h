@@ -5,9 +5,18 @@
 #include "board/board.h"
 #include "board/move.h"
 #include "eval/eval.h"
+#include "rules/attack.h"
 #include "rules/legal.h"
 #include "search/values.h"
 #include "search/worker.h"
+
+// Whether the side to move has a move at all: evasions when in check.
+inline bool has_legal_move(Board& board, const CheckInfo& checkers) {
+    MoveList list;
+    if (checkers.checker_count > 0) return gen_evasions(list, board, checkers, true, true);
+    gen_legal_moves(list, board);
+    return list.size > 0;
+}
 
 // out = move followed by the child line, terminator included.
 void line_prepend(Move* out, const Move* child_line, Move move);

@@ -120,13 +120,6 @@ int null_move_cut(int depth, int static_eval, int beta) {
     return NULL_MOVE_DEPTH_CUT + (depth / ONE_PLY / 6) * ONE_PLY + (surplus < 3 ? surplus : 3) * ONE_PLY;
 }
 
-bool has_legal_move(Board& board, const CheckInfo& checkers) {
-    MoveList list;
-    if (checkers.checker_count > 0) return gen_evasions(list, board, checkers, true, true);
-    gen_legal_moves(list, board);
-    return list.size > 0;
-}
-
 // The side's static evaluation is above the one two plies earlier, at its
 // own last move: its position is getting better, so pruning can be bolder
 // with a node that still falls short and more careful with one that does not.

@@ -13,11 +13,11 @@
 // result (best line, counters) until its next search; the listener of
 // `shared` receives the reports and is polled for input.
 void search_start(SharedSearch& shared, SearchWorker& worker, const Board& position, const SearchLimits& limits);
-// The three steps of search_start, so that the owner of helper threads can
-// start them after the first and stop them after the second: the limits,
-// the root moves, the clock and the table's generation; the iterations; the
-// result, where a helper's deeper and better line (null: none) may stand,
-// and a limited strength's choice.
+// search_start split where the helper threads join and leave, so that
+// their owner can start them after search_prepare (limits, root moves,
+// clock, the table's generation) and stop them after search_iterate (the
+// iterations); search_finish settles the result, where a helper's deeper
+// and better line (null: none) may stand, and a limited strength's choice.
 void search_prepare(SharedSearch& shared, SearchWorker& worker, const Board& position, const SearchLimits& limits);
 void search_iterate(SearchWorker& worker, const Board& position);
 void search_finish(SearchWorker& worker, const BestLine* helper_line);

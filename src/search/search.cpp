@@ -20,13 +20,6 @@ namespace {
 // node runs millions of times a second.
 #define NODE_STEP [[gnu::always_inline]] inline
 
-bool has_legal_move(Board& board, const CheckInfo& checkers) {
-    MoveList list;
-    if (checkers.checker_count > 0) return gen_evasions(list, board, checkers, true, true);
-    gen_legal_moves(list, board);
-    return list.size > 0;
-}
-
 // What a node knows when its moves are searched.
 struct NodeFrame {
     int alpha;
