@@ -89,6 +89,15 @@ int see_play(Move move, const Board& board) {
         add_xray(lists, board, to ^ 16, to);
     }
 
+    if constexpr (SIGN_ONLY) {
+        // The same test as below for the cheapest recapturer of all, an
+        // enemy pawn, before the enemy pieces are gathered.
+        const int pawn = pawn_code_of(opp);
+        const Cell behind = to - pawn_step(opp);
+        if (!PROMOTION_RANK[to] && mover_value - PAWN_VALUE > gain &&
+            (squares[behind + 1] == pawn || squares[behind - 1] == pawn))
+            return -1;
+    }
     // The mover has already gone from its cell.
     collect_attackers(lists[opp], board, opp, to, 0);
     if (lists[opp].count == 0) return gain;
