@@ -5,6 +5,7 @@
 
 #include <climits>
 #include <memory>
+#include <thread>
 
 #include "rules/fen.h"
 #include "board/move.h"
@@ -152,6 +153,41 @@ TEST(Threads, MatedRootEndsWithoutAMove) {
     search->engine.search(board_of(MIDDLEGAME), depth_limits(5));
     search->engine.search(board_of(mated), depth_limits(5));
     EXPECT_EQ(search->engine.main().best.move, MOVE_NONE);
+}
+
+// Two engines searching at once share nothing: each finds exactly what one
+// finds alone, node for node.
+TEST(Threads, TwoEnginesSideBySideAreIndependent) {
+    const Board board = board_of(MIDDLEGAME);
+    auto alone = parallel_search(1);
+    alone->engine.search(board, depth_limits(7));
+
+    auto first = parallel_search(1);
+    auto second = parallel_search(1);
+    std::thread other([&] { second->engine.search(board, depth_limits(7)); });
+    first->engine.search(board, depth_limits(7));
+    other.join();
+    for (const ParallelSearch* search : {first.get(), second.get()}) {
+        EXPECT_EQ(search->engine.main().nodes, alone->engine.main().nodes);
+        EXPECT_EQ(search->engine.main().best.move, alone->engine.main().best.move);
+        EXPECT_EQ(search->engine.main().best.value, alone->engine.main().best.value);
+    }
+}
+
+// An engine goes with its helpers waiting, after a finished or a stopped
+// search, or before any search: every thread is joined and all its memory
+// freed (the sanitizer builds check both).
+TEST(Threads, EngineGoesWithItsHelpers) {
+    const Board board = board_of(MIDDLEGAME);
+    for (int round = 0; round < 6; ++round) {
+        auto search = parallel_search(2 + round);
+        if (round % 3 == 0) continue;
+        SearchLimits limits = depth_limits(round % 3 == 1 ? 4 : 60);
+        search->listener.stop_at = 2;
+        search->engine.search(board, limits);
+        EXPECT_EQ(search->engine.helper_count(), 1 + round);
+        EXPECT_TRUE(legal_in(MIDDLEGAME, search->engine.main().best.move)) << round;
+    }
 }
 
 }  // namespace
