@@ -60,23 +60,30 @@ inline int search_node_start(SearchWorker& worker, int& alpha, int& beta, int he
     return search_mate_distance(worker.board, alpha, beta, height);
 }
 
+// Nothing more to learn from a cut-off.
+struct NoCutoffRecord {
+    void operator()() const {}
+};
+
 // The end of a node that has its best value: the best move's ordering
 // statistics and the table store, a lower bound above the old alpha and an
-// upper one below beta. True when the best move was a quiet one that cut
-// the node off, for a search that learns more from it. Inlined: both
-// searches end every node here.
-[[gnu::always_inline]] inline bool search_node_finish(SearchWorker& worker, int best, Move best_move,
+// upper one below beta. A search that learns more from a quiet move's
+// cut-off passes what it records then. Inlined: both searches end every
+// node here.
+template <typename CutoffRecord = NoCutoffRecord>
+[[gnu::always_inline]] inline void search_node_finish(SearchWorker& worker, int best, Move best_move,
                                                       const Move* searched, int searched_count, int old_alpha,
-                                                      int beta, int depth, int height) {
+                                                      int beta, int depth, int height,
+                                                      CutoffRecord&& on_quiet_cutoff = {}) {
     const Board& board = worker.board;
-    bool quiet_cutoff = false;
     if (best_move != MOVE_NONE) {
         record_best_move(worker.ordering, best_move, depth / ONE_PLY, height, board);
-        quiet_cutoff = best >= beta && move_is_quiet(best_move, board);
-        if (quiet_cutoff) record_cutoff(worker.ordering, searched, searched_count, best_move, board);
+        if (best >= beta && move_is_quiet(best_move, board)) {
+            record_cutoff(worker.ordering, searched, searched_count, best_move, board);
+            on_quiet_cutoff();
+        }
     }
     const int lower = best > old_alpha ? score_to_table(best, height) : TT_LOWER_NONE;
     const int upper = best < beta ? score_to_table(best, height) : TT_UPPER_NONE;
     tt_store(*worker.table, board.key, best_move, depth / ONE_PLY, lower, upper);
-    return quiet_cutoff;
 }

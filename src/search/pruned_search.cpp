@@ -71,11 +71,11 @@ void history_penalise(OrderingTables& tables, const Move* searched, int count, i
 // the table store.
 int node_finish(SearchWorker& worker, int best, Move best_move, const Move* searched, int searched_count,
                 int old_alpha, int beta, int depth, int height) {
-    if (search_node_finish(worker, best, best_move, searched, searched_count, old_alpha, beta, depth, height)) {
+    search_node_finish(worker, best, best_move, searched, searched_count, old_alpha, beta, depth, height, [&] {
         history_penalise(worker.ordering, searched, searched_count - 1, depth / ONE_PLY, worker.board);
         const int previous = worker.pruned.previous_move[height];
         if (previous != PRUNED_NO_MOVE) worker.ordering.counter_moves[previous] = best_move;
-    }
+    });
     return best;
 }
 
