@@ -161,8 +161,9 @@ static void limit_strength(const EngineOptions& options, std::mt19937_64& random
     limits.node_cap = limits.nodes_capped ? std::min(limits.node_cap, level.nodes) : level.nodes;
     limits.nodes_capped = true;
     limits.multipv = std::max(limits.multipv, STRENGTH_CANDIDATES);
-    // The levels were measured without frontier pruning.
+    // The levels were measured without frontier pruning, with the default weights.
     limits.frontier_pruning = false;
+    limits.tuned_evaluation = false;
     std::uniform_real_distribution<double> uniform(0.0, 1.0);
     limits.strength_draw = uniform(random);
     // A person takes a while over a move, some moves longer than others, and
@@ -196,6 +197,7 @@ SearchLimits go_search_limits(const GoRequest& request, const EngineOptions& opt
     limits.single_reply_extension = option_bool(options, "SingleReply Extension");
     // Read once here; the nodes test the copied flag.
     limits.frontier_pruning = option_bool(options, "Frontier Pruning");
+    limits.tuned_evaluation = option_bool(options, "Tuned Evaluation");
     if (option_bool(options, "UCI_LimitStrength")) limit_strength(options, random, limits);
     read_root_moves(request, position, option_bool(options, "UCI_Chess960"), limits.root_moves);
     return limits;

@@ -25,6 +25,8 @@ inline constexpr OptionRow OPTION_ROWS[] = {
     {"UCI_Chess960", "false", "check", ""},
     // Off by default; on adds the horizon pruning rules of search/frontier.h.
     {"Frontier Pruning", "false", "check", ""},
+    // Off by default; on evaluates with the fitted weights of eval/weights.h.
+    {"Tuned Evaluation", "false", "check", ""},
     // A weaker opponent: the level of UCI_Elo (search/strength.h).
     {"UCI_LimitStrength", "false", "check", ""},
     {"UCI_Elo", "1700", "spin", "min 1000 max 1900"},
