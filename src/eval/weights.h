@@ -80,13 +80,73 @@ inline constexpr EvalWeights EVAL_WEIGHTS = {
     .pst_queen_eg = PST_SCALE_ONE, .pst_king_op = PST_SCALE_ONE, .pst_king_eg = PST_SCALE_ONE,
 };
 
-// Until a fit is pasted here, the tuned set is the default one under its own
-// cache salt.
-inline constexpr EvalWeights EVAL_WEIGHTS_TUNED = [] {
-    EvalWeights w = EVAL_WEIGHTS;
-    w.cache_salt = 0x9e3779b97f4a7c15ULL;
-    return w;
-}();
+// Fitted by tools/texel/tune.cpp to 408935 positions, K 1.2484, pass 7: error 0.101944 -> 0.099751,
+// held out 0.101954 -> 0.099735.
+inline constexpr EvalWeights EVAL_WEIGHTS_TUNED = {
+    .cache_salt = 0x9e3779b97f4a7c15ULL,
+    .pawn_op = 76,  // 100
+    .pawn_eg = 108,  // 100
+    .knight_op = 300,  // 325
+    .knight_eg = 295,  // 325
+    .bishop_op = 300,  // 325
+    .bishop_eg = 295,  // 325
+    .rook_op = 505,  // 500
+    .rook_eg = 535,  // 500
+    .queen_op = 1000,
+    .queen_eg = 1060,  // 1000
+    .piece_majority = 64,  // 40
+    .bishop_pair = 54,  // 50
+    .pawn_advance = 0,  // 2
+    .doubled_op = 12,  // 10
+    .doubled_eg = 6,  // 20
+    .isolated_open_op = 30,  // 20
+    .isolated_closed_op = 8,  // 10
+    .isolated_eg = 6,  // 20
+    .backward_open_op = 30,  // 16
+    .backward_closed_op = -2,  // 8
+    .backward_eg = 4,  // 10
+    .candidate_op = 11,  // 5
+    .candidate_op_scale = 60,  // 50
+    .candidate_eg = 4,  // 10
+    .candidate_eg_scale = 85,  // 100
+    .mob_knight_op = 4,
+    .mob_knight_eg = 4,
+    .mob_bishop_op = 5,
+    .mob_bishop_eg = 7,  // 5
+    .mob_rook_op = 2,
+    .mob_rook_eg = 6,  // 4
+    .mob_queen_op = 3,  // 1
+    .mob_queen_eg = 4,  // 2
+    .seventh_rook_op = 48,  // 20
+    .seventh_rook_eg = 20,  // 40
+    .seventh_queen_op = -18,  // 10
+    .seventh_queen_eg = 48,  // 20
+    .shelter_scale = 192,
+    .passer_op = 2,  // 10
+    .passer_op_scale = 75,  // 60
+    .passer_eg = 8,  // 20
+    .passer_path = 70,  // 120
+    .passer_free = 240,  // 180
+    .passer_unstoppable = 680,  // 920
+    .passer_own_king = 12,  // 5
+    .passer_opp_king = 34,  // 20
+    .trapped_bishop = 30,  // 100
+    .trapped_bishop_sixth = 40,  // 50
+    .blocked_centre = 65,  // 50
+    .shut_rook = 30,  // 50
+    .pst_pawn_op = 52,  // 64
+    .pst_pawn_eg = 64,
+    .pst_knight_op = 56,  // 64
+    .pst_knight_eg = 88,  // 64
+    .pst_bishop_op = 40,  // 64
+    .pst_bishop_eg = 72,  // 64
+    .pst_rook_op = 64,
+    .pst_rook_eg = 64,
+    .pst_queen_op = 64,
+    .pst_queen_eg = 68,  // 64
+    .pst_king_op = 92,  // 64
+    .pst_king_eg = 40,  // 64
+};
 
 // Whether any piece-square scale differs from PST_SCALE_ONE.
 constexpr bool eval_weights_scale_pst(const EvalWeights& w) {
