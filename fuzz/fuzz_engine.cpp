@@ -56,7 +56,7 @@ void redirect_output() {
 void set_small_hash(void*) {
     char line[] = "setoption name Hash value 1";
     uci_handle_line(*session, line);
-    engine_init_once(*session);
+    session->engine.prepare();
 }
 
 }  // namespace

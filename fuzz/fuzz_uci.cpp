@@ -30,6 +30,7 @@
 #include "fuzz_engine.h"
 #include "reliability/board_check.h"
 #include "rules/legal.h"
+#include "search/worker.h"
 #include "shell/shell.h"
 #include "uci/uci.h"
 
@@ -140,7 +141,7 @@ std::string capped_go(const std::string& text, bool& holds) {
 std::string legal_text(Move move) {
     const UciSession& session = fuzz_session();
     char text[8];
-    move_to_text(move, session.position, option_bool(session.options, "UCI_Chess960"), text, sizeof text);
+    move_to_text(move, session.position, session.engine.settings.chess960, text, sizeof text);
     return text;
 }
 
@@ -197,7 +198,7 @@ void reset_engine() {
     session.hold_bestmove = false;
     session.bestmove_held = false;
     session.kept_lines.clear();
-    worker_reset(session.worker);
+    worker_reset(session.engine.main());
     board_from_fen(session.position, START_FEN);
     strcpy(line, "ucinewgame");
     uci_handle_line(session, line);
@@ -237,7 +238,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             text = capped_go(text, holds);
             // A search that ignores its limits must meet a "stop" in the end;
             // so must a strength level's wait, which a clock can make seconds long.
-            if (holds || option_bool(fuzz_session().options, "UCI_LimitStrength")) queued += "stop\n";
+            if (holds || fuzz_session().engine.settings.limit_strength) queued += "stop\n";
             fuzz_queue_input(queued.data(), queued.size());
             queued.clear();
         }

@@ -4,18 +4,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
 
 #include "board/board.h"
 #include "rules/fen.h"
 #include "board/move.h"
 #include "search/engine.h"
 #include "search/root.h"
-#include "search/tt.h"
 #include "search/worker.h"
 #include "shell/platform.h"
 #include "shell/shell.h"
-#include "eval/eval.h"
 #include "cli/cli.h"
 
 const char* const BENCH_POSITIONS[] = {
@@ -83,17 +80,6 @@ void write_score(char* text, int size, const BestLine& best_line) {
 
 }  // namespace
 
-// The records of one search thread and what it shares, set up as the
-// engine's first search would find them, without a protocol peer.
-struct BenchEngine {
-    SharedSearch shared;
-    SearchWorker worker;
-    Board position;
-    // Reports nothing and reads no commands, so the bench runs the same with
-    // any standard input.
-    SearchListener quiet;
-};
-
 int bench_main(int argc, char** argv) {
     int depth = BENCH_DEPTH;
     int next = 2;
@@ -106,15 +92,16 @@ int bench_main(int argc, char** argv) {
     }
     const bool pruning = argc > next && strcmp(argv[next], BENCH_PRUNING_WORD) == 0;
 
-    auto engine = std::make_unique<BenchEngine>();
-    SharedSearch& shared = engine->shared;
-    shared.listener = &engine->quiet;
-    tt_init(shared.table);
-    // The same table size on every machine, whatever a default may become.
-    tt_allocate(shared.table, BENCH_HASH_MEGABYTES);
-    eval_caches_allocate(engine->worker.caches);
-    worker_init(engine->worker, shared);
-    const SearchWorker& worker = engine->worker;
+    // Without a listener the engine reports nothing and reads no commands,
+    // so the bench runs the same with any standard input.
+    Engine engine;
+    // One thread and the same table size on every machine, whatever a
+    // default may become.
+    engine.settings.threads = 1;
+    engine.settings.hash_megabytes = BENCH_HASH_MEGABYTES;
+    engine.prepare();
+    const SearchWorker& worker = engine.main();
+    Board position;
 
     SearchLimits limits{};
     limits.depth_capped = true;
@@ -126,23 +113,21 @@ int bench_main(int argc, char** argv) {
     for (int i = 0; i < BENCH_POSITION_COUNT; ++i) {
         // Each position starts as after "ucinewgame"; the search clears the
         // ordering tables itself.
-        tt_clear(shared.table);
+        engine.clear_table();
         // Any castling notation, read and written as perft does.
-        board_from_fen(engine->position, BENCH_POSITIONS[i], true);
-        search_start(shared, engine->worker, engine->position, limits);
+        board_from_fen(position, BENCH_POSITIONS[i], true);
+        engine.search(position, limits);
         total_nodes += worker.nodes;
 
         char move[8] = "none";
         if (worker.best.move != MOVE_NONE)
-            move_to_text(worker.best.move, engine->position, !board_castling_standard(engine->position), move,
-                         sizeof move);
+            move_to_text(worker.best.move, position, !board_castling_standard(position), move, sizeof move);
         char score[24];
         write_score(score, sizeof score, worker.best);
         printf("%2d/%d %-5s %-9s %10" PRId64 " nodes  %s\n", i + 1, BENCH_POSITION_COUNT, move, score,
                worker.nodes, BENCH_POSITIONS[i]);
     }
     const uint32_t elapsed = clock_ms() - start;
-    tt_release(shared.table);
 
     const int64_t nps = total_nodes * 1000 / (elapsed > 0 ? elapsed : 1);
     printf("%" PRId64 " nodes %" PRId64 " nps\n", total_nodes, nps);

@@ -12,18 +12,7 @@
 #include "search/engine.h"
 #include "search/root.h"
 #include "search/threads.h"
-#include "search/tt.h"
 #include "search/worker.h"
-
-// The records one search needs, set up as the bench sets up its own.
-struct ReviewSearcher {
-    SharedSearch shared;
-    SearchWorker worker;
-    SearchThreads threads;
-    // Reports nothing and reads no commands.
-    SearchListener quiet;
-    Board board;
-};
 
 namespace {
 
@@ -128,30 +117,22 @@ void review_judge(const PgnGame& game, GameReview& review) {
     }
 }
 
-ReviewEngine::ReviewEngine(const ReviewLimits& limits) : searcher_(std::make_unique<ReviewSearcher>()), limits_(limits) {
-    ReviewSearcher& s = *searcher_;
-    s.shared.listener = &s.quiet;
-    tt_init(s.shared.table);
-    tt_allocate(s.shared.table, limits.hash_megabytes);
-    eval_caches_allocate(s.worker.caches);
-    worker_init(s.worker, s.shared);
-    s.threads.resize(s.shared, std::clamp(limits.threads, 1, THREADS_LIMIT) - 1);
+ReviewEngine::ReviewEngine(const ReviewLimits& limits)
+    : engine_(std::make_unique<Engine>()), board_(std::make_unique<Board>()), limits_(limits) {
+    engine_->settings.threads = std::clamp(limits.threads, 1, THREADS_LIMIT);
+    engine_->settings.hash_megabytes = limits.hash_megabytes;
+    engine_->prepare();
 }
 
-ReviewEngine::~ReviewEngine() {
-    searcher_->threads.shutdown();
-    tt_release(searcher_->shared.table);
-    eval_caches_release(searcher_->worker.caches);
-}
+ReviewEngine::~ReviewEngine() = default;
 
 void ReviewEngine::analyse(const PgnGame& game, GameReview& review, std::atomic<int64_t>& positions_done) {
-    ReviewSearcher& s = *searcher_;
     const int count = static_cast<int>(game.moves.size());
     review.positions.assign(count + 1, PositionResult{});
     // Each game starts as after "ucinewgame", so its review does not depend
     // on the games before it.
-    tt_clear(s.shared.table);
-    Board& board = s.board;
+    engine_->clear_table();
+    Board& board = *board_;
     pgn_start_board(game, board, nullptr);
     std::vector<UndoRecord> undo(count);
     for (int ply = 0; ply < count; ++ply) {
@@ -171,10 +152,11 @@ void ReviewEngine::analyse(const PgnGame& game, GameReview& review, std::atomic<
             result.mated = is_attacked(board, board.piece_list[side][0], side ^ 1);
             result.stalemate = !result.mated;
         } else {
-            search_start(s.shared, s.worker, board, limits);
-            result.value = s.worker.best.value;
-            for (const Move* move = s.worker.best.line; *move != MOVE_NONE; ++move) result.line.push_back(*move);
-            if (result.line.empty()) result.line.push_back(s.worker.best.move);
+            engine_->search(board, limits);
+            const BestLine& best = engine_->main().best;
+            result.value = best.value;
+            for (const Move* move = best.line; *move != MOVE_NONE; ++move) result.line.push_back(*move);
+            if (result.line.empty()) result.line.push_back(best.move);
         }
         ++positions_done;
     }

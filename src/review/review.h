@@ -77,10 +77,11 @@ MoveGrade review_grade(double drop);
 // The accuracy of a move, per cent, from its expected-score drop.
 double review_move_accuracy(double drop);
 
-struct ReviewSearcher;
+class Engine;
+struct Board;
 
-// The search records of one game at a time: a table, a worker and its
-// helper threads. One per game analysed at once.
+// The engine that searches one game at a time, with its own table and
+// threads. One per game analysed at once.
 class ReviewEngine {
 public:
     explicit ReviewEngine(const ReviewLimits& limits);
@@ -93,6 +94,8 @@ public:
     void analyse(const PgnGame& game, GameReview& review, std::atomic<int64_t>& positions_done);
 
 private:
-    std::unique_ptr<ReviewSearcher> searcher_;
+    std::unique_ptr<Engine> engine_;
+    // The game's positions, played forward and taken back.
+    std::unique_ptr<Board> board_;
     ReviewLimits limits_;
 };

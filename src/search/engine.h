@@ -1,18 +1,21 @@
-// What every search thread of the engine shares: the transposition table,
-// the limits, the stop request, the clock, and the listener that carries
-// reports out and commands in. The protocol layer owns one of these with the
-// options and the current position; each thread's own state is a
-// SearchWorker.
+// The engine object and what every search thread of it shares: the
+// transposition table, the limits, the stop request, the clock, and the
+// listener that carries reports out and commands in. The protocol session,
+// the bench, the game review and the tests each own one Engine; each
+// thread's own state is a SearchWorker.
 #pragma once
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
+#include <string>
 
 #include "board/move.h"
 #include "search/records.h"
 #include "search/tt.h"
 
 struct SearchWorker;
+class SearchThreads;
 
 // A playing strength below the engine's own (search/strength.h).
 struct StrengthLevel {
@@ -79,7 +82,7 @@ public:
 };
 
 struct SharedSearch {
-    SharedSearch() = default;
+    SharedSearch() { tt_init(table); }
     SharedSearch(const SharedSearch&) = delete;
     SharedSearch& operator=(const SharedSearch&) = delete;
     // The table's memory goes with the records.
@@ -99,4 +102,78 @@ struct SharedSearch {
     // main thread adds its own at every progress update, a helper at its
     // periodic check.
     std::atomic<int64_t> searched_nodes = 0;
+};
+
+// The option values as the engine reads them. The protocol layer keeps the
+// texts the interface sent and converts each into its field here when it is
+// set; the defaults are the options' own. Fields the search does not read
+// (castling notation, book, reports) belong to the protocol session.
+struct EngineSettings {
+    int hash_megabytes = 100;
+    // The main thread included.
+    int threads = 1;
+    int multipv = 1;
+    int move_overhead_ms = 0;
+    bool ponder = false;
+    bool single_reply_extension = true;
+    bool frontier_pruning = false;
+    bool tuned_evaluation = false;
+    bool limit_strength = false;
+    int elo = 1700;
+    bool chess960 = false;
+    bool own_book = false;
+    std::string book_file;
+    bool show_wdl = false;
+
+    bool operator==(const EngineSettings&) const = default;
+};
+
+// Everything a search needs, built and freed in one place: the shared
+// records with the table, the main worker with its evaluation caches, the
+// helper threads, and the settings. Memory is taken by prepare(), not by
+// construction, so that an engine asked only for its name takes none.
+class Engine {
+public:
+    // Reports go to the listener; without one the engine reports nothing
+    // and reads no commands.
+    explicit Engine(SearchListener* listener = nullptr);
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    EngineSettings settings;
+
+    // The table of settings.hash_megabytes and the main worker's caches:
+    // the first call takes their memory; a later one gives the table a new
+    // size (its entries then empty) only when the Hash value asks for one.
+    void prepare();
+    bool prepared() const { return shared_.table.entries != nullptr; }
+    // Every entry of the table empty, as a new game wants it.
+    void clear_table();
+    // The whole search of a copy of the position under the limits, on
+    // settings.threads threads (one with a limited strength, which was
+    // measured so); returns when it ends. The result stays in main().
+    void search(const Board& position, const SearchLimits& limits);
+    // The stop request: every thread leaves at its next check.
+    void stop() { shared_.stop_requested = true; }
+    bool stop_requested() const { return shared_.stop_requested; }
+    // "ponderhit": the search goes on under the limits it was started with.
+    void ponderhit();
+    // Ends every helper thread (before the process exits); a later search
+    // starts them again.
+    void end_threads();
+
+    const SearchWorker& main() const { return *main_; }
+    SearchWorker& main() { return *main_; }
+    const SharedSearch& shared() const { return shared_; }
+    TransTable& table() { return shared_.table; }
+    // How many helper threads wait beside the main one.
+    int helper_count() const { return shared_.helper_count; }
+
+private:
+    // Declared first, freed last: the workers and helpers point into it.
+    SharedSearch shared_;
+    SearchListener quiet_;
+    std::unique_ptr<SearchWorker> main_;
+    std::unique_ptr<SearchThreads> helpers_;
 };

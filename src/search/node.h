@@ -7,6 +7,8 @@
 #include "eval/eval.h"
 #include "rules/attack.h"
 #include "rules/legal.h"
+#include "search/ordering.h"
+#include "search/tt.h"
 #include "search/values.h"
 #include "search/worker.h"
 
@@ -56,4 +58,32 @@ inline int search_node_start(SearchWorker& worker, int& alpha, int& beta, int he
     if (search_count_node(worker, height)) return 0;
     if (search_draw(worker.board, worker.caches)) return 0;
     return search_mate_distance(worker.board, alpha, beta, height);
+}
+
+// Nothing more to learn from a cut-off.
+struct NoCutoffRecord {
+    void operator()() const {}
+};
+
+// The end of a node that has its best value: the best move's ordering
+// statistics and the table store, a lower bound above the old alpha and an
+// upper one below beta. A search that learns more from a quiet move's
+// cut-off passes what it records then. Inlined: both searches end every
+// node here.
+template <typename CutoffRecord = NoCutoffRecord>
+[[gnu::always_inline]] inline void search_node_finish(SearchWorker& worker, int best, Move best_move,
+                                                      const Move* searched, int searched_count, int old_alpha,
+                                                      int beta, int depth, int height,
+                                                      CutoffRecord&& on_quiet_cutoff = {}) {
+    const Board& board = worker.board;
+    if (best_move != MOVE_NONE) {
+        record_best_move(worker.ordering, best_move, depth / ONE_PLY, height, board);
+        if (best >= beta && move_is_quiet(best_move, board)) {
+            record_cutoff(worker.ordering, searched, searched_count, best_move, board);
+            on_quiet_cutoff();
+        }
+    }
+    const int lower = best > old_alpha ? score_to_table(best, height) : TT_LOWER_NONE;
+    const int upper = best < beta ? score_to_table(best, height) : TT_UPPER_NONE;
+    tt_store(*worker.table, board.key, best_move, depth / ONE_PLY, lower, upper);
 }

@@ -71,19 +71,11 @@ void history_penalise(OrderingTables& tables, const Move* searched, int count, i
 // the table store.
 int node_finish(SearchWorker& worker, int best, Move best_move, const Move* searched, int searched_count,
                 int old_alpha, int beta, int depth, int height) {
-    const Board& board = worker.board;
-    if (best_move != MOVE_NONE) {
-        record_best_move(worker.ordering, best_move, depth / ONE_PLY, height, board);
-        if (best >= beta && move_is_quiet(best_move, board)) {
-            record_cutoff(worker.ordering, searched, searched_count, best_move, board);
-            history_penalise(worker.ordering, searched, searched_count - 1, depth / ONE_PLY, board);
-            const int previous = worker.pruned.previous_move[height];
-            if (previous != PRUNED_NO_MOVE) worker.ordering.counter_moves[previous] = best_move;
-        }
-    }
-    int lower = best > old_alpha ? score_to_table(best, height) : TT_LOWER_NONE;
-    int upper = best < beta ? score_to_table(best, height) : TT_UPPER_NONE;
-    tt_store(*worker.table, board.key, best_move, depth / ONE_PLY, lower, upper);
+    search_node_finish(worker, best, best_move, searched, searched_count, old_alpha, beta, depth, height, [&] {
+        history_penalise(worker.ordering, searched, searched_count - 1, depth / ONE_PLY, worker.board);
+        const int previous = worker.pruned.previous_move[height];
+        if (previous != PRUNED_NO_MOVE) worker.ordering.counter_moves[previous] = best_move;
+    });
     return best;
 }
 

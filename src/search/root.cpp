@@ -444,10 +444,4 @@ void search_finish(SearchWorker& worker, const BestLine* helper_line) {
     progress_update(worker);
 }
 
-void search_start(SharedSearch& shared, SearchWorker& worker, const Board& position, const SearchLimits& limits) {
-    search_prepare(shared, worker, position, limits);
-    search_iterate(worker, position);
-    search_finish(worker, nullptr);
-}
-
 void search_ponderhit(SharedSearch& shared) { shared.limits.ignore_limits = false; }

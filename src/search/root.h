@@ -8,16 +8,15 @@
 #include "search/values.h"
 #include "search/worker.h"
 
-// Searches a copy of the position under the limits on one thread until a
-// stop rule, the last iteration or an abandon ends it. The worker keeps the
-// result (best line, counters) until its next search; the listener of
-// `shared` receives the reports and is polled for input.
-void search_start(SharedSearch& shared, SearchWorker& worker, const Board& position, const SearchLimits& limits);
-// search_start split where the helper threads join and leave, so that
-// their owner can start them after search_prepare (limits, root moves,
-// clock, the table's generation) and stop them after search_iterate (the
-// iterations); search_finish settles the result, where a helper's deeper
-// and better line (null: none) may stand, and a limited strength's choice.
+// A search of a copy of the position under the limits, until a stop rule,
+// the last iteration or an abandon ends it, in three steps split where the
+// helper threads join and leave, so that their owner can start them after
+// search_prepare (limits, root moves, clock, the table's generation) and
+// stop them after search_iterate (the iterations); search_finish settles
+// the result, where a helper's deeper and better line (null: none) may
+// stand, and a limited strength's choice. The worker keeps the result (best
+// line, counters) until its next search; the listener of `shared` receives
+// the reports and is polled for input.
 void search_prepare(SharedSearch& shared, SearchWorker& worker, const Board& position, const SearchLimits& limits);
 void search_iterate(SearchWorker& worker, const Board& position);
 void search_finish(SearchWorker& worker, const BestLine* helper_line);

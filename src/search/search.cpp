@@ -35,18 +35,9 @@ struct NodeFrame {
     int searched_count;
 };
 
-// Bookkeeping of a node that has its best value: ordering statistics and
-// the table store.
 NODE_STEP int node_finish(SearchWorker& worker, const NodeFrame& node, int best, Move best_move, int searched_count) {
-    const Board& board = worker.board;
-    if (best_move != MOVE_NONE) {
-        record_best_move(worker.ordering, best_move, node.depth / ONE_PLY, node.height, board);
-        if (best >= node.beta && move_is_quiet(best_move, board))
-            record_cutoff(worker.ordering, node.searched, searched_count, best_move, board);
-    }
-    int lower = best > node.old_alpha ? score_to_table(best, node.height) : TT_LOWER_NONE;
-    int upper = best < node.beta ? score_to_table(best, node.height) : TT_UPPER_NONE;
-    tt_store(*worker.table, board.key, best_move, node.depth / ONE_PLY, lower, upper);
+    search_node_finish(worker, best, best_move, node.searched, searched_count, node.old_alpha, node.beta, node.depth,
+                       node.height);
     return best;
 }
 

@@ -102,7 +102,7 @@ struct SearchWorker {
     double nps;
     double cpu_load;
     double last_report_time;
-    // Cleared by search_start, set once the first iteration is complete.
+    // Cleared by search_prepare, set once the first iteration is complete.
     bool abort_allowed;
     // The search must end: set by search_poll; every node then returns at
     // once without storing or recording anything, up to the root.

@@ -11,7 +11,6 @@
 #include "search/strength.h"
 #include "search/worker.h"
 #include "shell/shell.h"
-#include "uci/options.h"
 
 // Above this many moves to go, or when it is absent, the clock is shared out
 // as if this many moves remained.
@@ -152,8 +151,8 @@ constexpr double LONGEST_THINK = 10.0;
 
 // The caps, candidates and thinking time of the UCI_Elo level, on top of
 // what the go line asked for.
-static void limit_strength(const EngineOptions& options, std::mt19937_64& random, SearchLimits& limits) {
-    const StrengthLevel level = strength_level(option_int(options, "UCI_Elo"));
+static void limit_strength(const EngineSettings& settings, std::mt19937_64& random, SearchLimits& limits) {
+    const StrengthLevel level = strength_level(settings.elo);
     limits.strength_limited = true;
     limits.strength = level;
     limits.depth_cap = limits.depth_capped ? std::min(limits.depth_cap, level.depth) : level.depth;
@@ -188,17 +187,16 @@ static void read_root_moves(const GoRequest& request, const Board& position, boo
     }
 }
 
-SearchLimits go_search_limits(const GoRequest& request, const EngineOptions& options, const Board& position,
+SearchLimits go_search_limits(const GoRequest& request, const EngineSettings& settings, const Board& position,
                               std::mt19937_64& random) {
     SearchLimits limits{};
-    go_limits(request, position.side_to_move, option_bool(options, "Ponder"), limits,
-              option_spin(options, "Move Overhead") / 1000.0);
-    limits.multipv = option_spin(options, "MultiPV");
-    limits.single_reply_extension = option_bool(options, "SingleReply Extension");
+    go_limits(request, position.side_to_move, settings.ponder, limits, settings.move_overhead_ms / 1000.0);
+    limits.multipv = settings.multipv;
+    limits.single_reply_extension = settings.single_reply_extension;
     // Read once here; the nodes test the copied flag.
-    limits.frontier_pruning = option_bool(options, "Frontier Pruning");
-    limits.tuned_evaluation = option_bool(options, "Tuned Evaluation");
-    if (option_bool(options, "UCI_LimitStrength")) limit_strength(options, random, limits);
-    read_root_moves(request, position, option_bool(options, "UCI_Chess960"), limits.root_moves);
+    limits.frontier_pruning = settings.frontier_pruning;
+    limits.tuned_evaluation = settings.tuned_evaluation;
+    if (settings.limit_strength) limit_strength(settings, random, limits);
+    read_root_moves(request, position, settings.chess960, limits.root_moves);
     return limits;
 }

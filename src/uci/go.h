@@ -10,7 +10,6 @@
 
 #include "board/board.h"
 #include "search/engine.h"
-#include "uci/options.h"
 
 // What a "go" line asks for; times in seconds. A clock or move time may be
 // given as zero or less (an interface whose engine has overstepped), so its
@@ -40,9 +39,9 @@ void go_read(const char* line, GoRequest& request);
 void go_limits(const GoRequest& request, int side_to_move, bool ponder_option, SearchLimits& limits,
                double move_overhead = 0.0);
 // The limits of the search a request asks for on the position, built once
-// before the search starts: the clock and the caps, the options that shape
-// the search (read here, so that a setoption during the search changes
+// before the search starts: the clock and the caps, the settings that shape
+// the search (copied here, so that a setoption during the search changes
 // nothing), a limited strength's level drawn from `random`, and the root
 // moves searchmoves names.
-SearchLimits go_search_limits(const GoRequest& request, const EngineOptions& options, const Board& position,
+SearchLimits go_search_limits(const GoRequest& request, const EngineSettings& settings, const Board& position,
                               std::mt19937_64& random);

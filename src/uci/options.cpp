@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -24,10 +23,23 @@ bool is_type(int row, const char* type) { return std::strcmp(OPTION_ROWS[row].ty
 // What GUIs send and show for an empty string value.
 constexpr const char* EMPTY_WORD = "<empty>";
 
+// The text as the engine reads it, into the row's field of the settings.
+void option_apply(int row_index, const std::string& text, EngineSettings& settings) {
+    const OptionRow& row = OPTION_ROWS[row_index];
+    if (row.number != nullptr) settings.*row.number = std::clamp(parse_int(text.c_str()), row.min, row.max);
+    if (row.check != nullptr)
+        settings.*row.check = equal_ignoring_case(text.c_str(), "true") || equal_ignoring_case(text.c_str(), "yes") ||
+                              equal_ignoring_case(text.c_str(), "1");
+    if (row.text != nullptr) settings.*row.text = text;
+}
+
 }  // namespace
 
-void options_load_defaults(EngineOptions& options) {
-    for (int i = 0; i < OPTION_COUNT; ++i) options.values[i] = OPTION_ROWS[i].default_value;
+void options_load_defaults(EngineOptions& options, EngineSettings& settings) {
+    for (int i = 0; i < OPTION_COUNT; ++i) {
+        options.values[i] = OPTION_ROWS[i].default_value;
+        option_apply(i, options.values[i], settings);
+    }
 }
 
 int option_find(const char* name) {
@@ -42,23 +54,7 @@ const char* option_get(const EngineOptions& options, const char* name) {
     return options.values[row].c_str();
 }
 
-int option_int(const EngineOptions& options, const char* name) { return parse_int(option_get(options, name)); }
-
-int option_spin(const EngineOptions& options, const char* name) {
-    const int row = option_find(name);
-    int low = INT_MIN;
-    int high = INT_MAX;
-    if (row >= 0) std::sscanf(OPTION_ROWS[row].extra, "min %d max %d", &low, &high);
-    return std::clamp(option_int(options, name), low, high);
-}
-
-bool option_bool(const EngineOptions& options, const char* name) {
-    const char* value = option_get(options, name);
-    return equal_ignoring_case(value, "true") || equal_ignoring_case(value, "yes") ||
-           equal_ignoring_case(value, "1");
-}
-
-int uci_setoption(EngineOptions& options, char* line) {
+int uci_setoption(EngineOptions& options, EngineSettings& settings, char* line) {
     char* name = strstr(line, "name ");
     char* value = strstr(line, "value ");
     if (name != nullptr && value == nullptr) {
@@ -70,7 +66,10 @@ int uci_setoption(EngineOptions& options, char* line) {
         if (bare_value) *tail = '\0';
         const int row = option_find(name + strlen("name "));
         if (row < 0 || !(bare_value ? is_type(row, "string") : is_type(row, "button"))) return -1;
-        if (bare_value) options.values[row].clear();
+        if (bare_value) {
+            options.values[row].clear();
+            option_apply(row, options.values[row], settings);
+        }
         return row;
     }
     if (name == nullptr || value == nullptr || name >= value) return -1;
@@ -84,6 +83,7 @@ int uci_setoption(EngineOptions& options, char* line) {
     const int row = option_find(name);
     if (row < 0) return -1;
     options.values[row] = is_type(row, "string") && strcmp(value, EMPTY_WORD) == 0 ? "" : value;
+    option_apply(row, options.values[row], settings);
     return row;
 }
 
@@ -94,8 +94,8 @@ void options_print(const EngineOptions& options) {
         if (value[0] == '\0' && is_type(i, "string")) value = EMPTY_WORD;
         if (is_type(i, "button"))
             uci_write("option name %s type button", row.name);
-        else if (row.extra[0] != '\0')
-            uci_write("option name %s type %s default %s %s", row.name, row.type, value, row.extra);
+        else if (row.number != nullptr)
+            uci_write("option name %s type %s default %s min %d max %d", row.name, row.type, value, row.min, row.max);
         else
             uci_write("option name %s type %s default %s", row.name, row.type, value);
     }

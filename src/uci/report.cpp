@@ -7,6 +7,7 @@
 #include "eval/wdl.h"
 #include "rules/attack.h"
 #include "search/root.h"
+#include "search/worker.h"
 #include "shell/shell.h"
 #include "uci/uci.h"
 
@@ -16,7 +17,7 @@ constexpr int LINE_TEXT_SIZE = 512;
 
 // Castling as the king taking its rook with UCI_Chess960; the session's
 // position holds the game's castling routes.
-bool king_takes_rook(const UciSession& session) { return option_bool(session.options, "UCI_Chess960"); }
+bool king_takes_rook(const UciSession& session) { return session.engine.settings.chess960; }
 
 void write_move(char* text, Move move, const UciSession& session) {
     if (move == MOVE_NONE) {
@@ -51,7 +52,7 @@ void write_line(char* text, const Move* line, const UciSession& session) {
 // a certain result.
 void write_wdl(char* text, int size, int value, const UciSession& session) {
     text[0] = 0;
-    if (!option_bool(session.options, "UCI_ShowWDL")) return;
+    if (!session.engine.settings.show_wdl) return;
     const int mate = mate_distance(value);
     const WdlPermille wdl = mate > 0 ? WdlPermille{1000, 0, 0} : mate < 0 ? WdlPermille{0, 0, 1000}
                                                                  : wdl_from_centipawns(value);
@@ -94,7 +95,7 @@ void UciSession::iteration_finished(const SearchWorker& worker, int depth) {
 void UciSession::root_lines_found(const SearchWorker& worker) {
     char text[LINE_TEXT_SIZE];
     // A limited strength weighs more lines than were asked for.
-    const int shown = std::min(worker.root_line_count, option_int(options, "MultiPV"));
+    const int shown = std::min(worker.root_line_count, engine.settings.multipv);
     for (int i = 0; i < shown; ++i) {
         const RootLine& kept = worker.root_lines[i];
         write_line(text, kept.line, *this);
@@ -110,7 +111,7 @@ void UciSession::root_lines_found(const SearchWorker& worker) {
 void UciSession::statistics(const SearchWorker& worker) { write_statistics(worker); }
 
 void report_bestmove(const UciSession& session) {
-    const SearchWorker& worker = session.worker;
+    const SearchWorker& worker = session.engine.main();
     write_statistics(worker);
     const BestLine& best = worker.best;
     if (worker.root.list.size == 0) {
@@ -118,7 +119,7 @@ void report_bestmove(const UciSession& session) {
         const Board& board = worker.board;
         const int side = board.side_to_move;
         const bool mated = is_attacked(board, board.piece_list[side][0], side ^ 1);
-        const bool wdl = option_bool(session.options, "UCI_ShowWDL");
+        const bool wdl = session.engine.settings.show_wdl;
         if (mated) uci_write(wdl ? "info depth 0 score mate 0 wdl 0 0 1000" : "info depth 0 score mate 0");
         else uci_write(wdl ? "info depth 0 score cp 0 wdl 0 1000 0" : "info depth 0 score cp 0");
     }

@@ -5,9 +5,6 @@
 #include <cstring>
 
 #include "rules/fen.h"
-#include "eval/eval.h"
-#include "search/root.h"
-#include "search/tt.h"
 #include "shell/shell.h"
 #include "shell/version.h"
 #include "uci/go.h"
@@ -28,9 +25,9 @@ bool busy(const UciSession& session) { return session.searching || session.bestm
 // ponder nor infinite) and the game is standard chess, which is what
 // Polyglot books hold. A book move has no ponder move.
 bool play_book_move(UciSession& session, const GoRequest& request, const MoveList& allowed) {
-    const EngineOptions& options = session.options;
+    const EngineSettings& settings = session.engine.settings;
     if (request.infinite || request.ponder || session.book.entries.empty()) return false;
-    if (!option_bool(options, "OwnBook") || option_bool(options, "UCI_Chess960")) return false;
+    if (!settings.own_book || settings.chess960) return false;
     const Move move = book_choose(session.book, session.position, allowed, session.random());
     if (move == MOVE_NONE) return false;
     char text[8];
@@ -44,22 +41,18 @@ bool play_book_move(UciSession& session, const GoRequest& request, const MoveLis
 // position, then prints or holds the best move; or prints a book move.
 void on_go(UciSession& session, char* line) {
     if (busy(session)) return;
-    engine_prepare(session);
+    session.engine.prepare();
     book_prepare(session);
-    // A limited strength was measured on one thread.
-    const bool limited = option_bool(session.options, "UCI_LimitStrength");
-    const int threads = limited ? 1 : option_spin(session.options, "Threads");
-    session.threads.resize(session.search, threads - 1);
 
     GoRequest request;
     go_read(line, request);
-    const SearchLimits limits = go_search_limits(request, session.options, session.position, session.random);
+    const SearchLimits limits = go_search_limits(request, session.engine.settings, session.position, session.random);
     if (play_book_move(session, request, limits.root_moves)) return;
 
     session.searching = true;
     session.hold_bestmove = request.infinite || request.ponder;
     session.bestmove_held = false;
-    session.threads.search(session.search, session.worker, session.position, limits);
+    session.engine.search(session.position, limits);
     session.searching = false;
     session.bestmove_held = session.hold_bestmove;
     if (!session.bestmove_held) report_bestmove(session);
@@ -67,7 +60,7 @@ void on_go(UciSession& session, char* line) {
 
 void on_isready(UciSession& session) {
     if (!busy(session)) {
-        engine_prepare(session);
+        session.engine.prepare();
         book_prepare(session);
     }
     uci_write("readyok");
@@ -81,7 +74,7 @@ void release_held_bestmove(UciSession& session) {
 void on_ponderhit(UciSession& session) {
     // The search goes on under the time limits computed at "go".
     if (session.searching) {
-        search_ponderhit(session.search);
+        session.engine.ponderhit();
         session.hold_bestmove = false;
     } else if (session.bestmove_held) {
         release_held_bestmove(session);
@@ -90,13 +83,13 @@ void on_ponderhit(UciSession& session) {
 
 void on_position(UciSession& session, char* line) {
     if (busy(session)) return;
-    engine_prepare(session);
-    uci_position(session.position, line, option_bool(session.options, "UCI_Chess960"));
+    session.engine.prepare();
+    uci_position(session.position, line, session.engine.settings.chess960);
 }
 
 void on_stop(UciSession& session) {
     if (session.searching) {
-        session.search.stop_requested = true;
+        session.engine.stop();
         session.hold_bestmove = false;
     } else if (session.bestmove_held) {
         release_held_bestmove(session);
@@ -111,19 +104,18 @@ void on_uci(const UciSession& session) {
 }
 
 void on_ucinewgame(UciSession& session) {
-    if (busy(session) || !session.initialised) return;
-    engine_prepare(session);
-    tt_clear(session.search.table);
+    if (busy(session) || !session.engine.prepared()) return;
+    session.engine.prepare();
+    session.engine.clear_table();
 }
 
 void on_setoption(UciSession& session, char* line) {
-    const int row = uci_setoption(session.options, line);
+    // Once the table has its memory, a new Hash size waits for the next
+    // isready, ucinewgame, position or go.
+    const int row = uci_setoption(session.options, session.engine.settings, line);
     if (row < 0) return;
     const char* name = OPTION_ROWS[row].name;
-    // Once the table has its memory, a new size waits for the next
-    // isready, ucinewgame, position or go.
-    if (strcmp(name, "Hash") == 0 && session.initialised) session.hash_resize_pending = true;
-    if (strcmp(name, "Clear Hash") == 0 && session.initialised) tt_clear(session.search.table);
+    if (strcmp(name, "Clear Hash") == 0 && session.engine.prepared()) session.engine.clear_table();
     if (strcmp(name, "OwnBook") == 0 || strcmp(name, "Book File") == 0) session.book_pending = true;
 }
 
@@ -147,42 +139,22 @@ bool keep_for_later(UciSession& session, const char* line) {
 }  // namespace
 
 void uci_session_init(UciSession& session) {
-    options_load_defaults(session.options);
-    tt_init(session.search.table);
-    session.search.listener = &session;
-    worker_init(session.worker, session.search);
+    options_load_defaults(session.options, session.engine.settings);
     board_from_fen(session.position, START_FEN);
 }
 
 void uci_quit(UciSession& session) {
-    session.threads.shutdown();
+    session.engine.end_threads();
     exit(0);
-}
-
-void engine_init_once(UciSession& session) {
-    if (session.initialised) return;
-    session.initialised = true;
-    tt_allocate(session.search.table, option_int(session.options, "Hash"));
-    eval_caches_allocate(session.worker.caches);
-}
-
-void engine_prepare(UciSession& session) {
-    if (!session.initialised) return engine_init_once(session);
-    if (!session.hash_resize_pending) return;
-    session.hash_resize_pending = false;
-    TransTable& table = session.search.table;
-    const int entries = tt_entries_for_hash(option_int(session.options, "Hash"));
-    if (entries + TT_CLUSTER_SIZE - 1 == table.count) return;
-    tt_release(table);
-    tt_allocate(table, option_int(session.options, "Hash"));
 }
 
 void book_prepare(UciSession& session) {
     if (!session.book_pending) return;
     session.book_pending = false;
     session.book = Book{};
-    const char* path = option_get(session.options, "Book File");
-    if (!option_bool(session.options, "OwnBook") || path[0] == '\0') return;
+    const EngineSettings& settings = session.engine.settings;
+    const char* path = settings.book_file.c_str();
+    if (!settings.own_book || path[0] == '\0') return;
     const BookStatus status = book_load(session.book, path);
     // The file name goes last, so that a cut line still gives the reason.
     if (status != BOOK_OK) uci_write("info string book file %s: %s", book_status_text(status), path);
@@ -227,7 +199,7 @@ void UciSession::poll_input() {
         on_stop(*this);
         return;
     }
-    while (!search.stop_requested && input_waiting()) uci_read_command(*this);
+    while (!engine.stop_requested() && input_waiting()) uci_read_command(*this);
 }
 
 void uci_run_kept_lines(UciSession& session) {

@@ -1,6 +1,6 @@
-// The UCI session: the engine object the protocol layer owns (the shared
-// search records, the main search worker, the options and the current
-// position), its command loop and the reports of its searches.
+// The UCI session: the engine it searches with, the option texts, the
+// current position and the book, its command loop and the reports of its
+// searches.
 #pragma once
 
 #include <deque>
@@ -10,27 +10,20 @@
 #include "board/board.h"
 #include "book/polyglot.h"
 #include "search/engine.h"
-#include "search/threads.h"
-#include "search/worker.h"
 #include "shell/shell.h"
 #include "uci/options.h"
 
 class UciSession final : public SearchListener {
 public:
-    SharedSearch search;
-    SearchWorker worker;
-    // The helpers beside `worker`, as many as the Threads option asked for
-    // at the last "go", less one.
-    SearchThreads threads;
+    // Its settings are the typed values of `options`; it reports to the session.
+    Engine engine{this};
     // The position of the last "position" command; the search works on a copy.
     Board position;
     EngineOptions options;
-    bool initialised = false;    // the one-time initialisation has run
     bool searching = false;      // a "go" search is running
     bool hold_bestmove = false;  // that search was started with infinite or ponder
     bool bestmove_held = false;  // the search has ended and its best move waits
     bool input_ended = false;    // standard input is at its end: stop, then quit
-    bool hash_resize_pending = false;  // Hash was set after the table got its memory
     // The opening book, read at the first isready or go after OwnBook or
     // Book File was set; empty when it is off or its file was refused.
     Book book;
@@ -56,8 +49,7 @@ public:
     void poll_input() override;
 };
 
-// Default options, the start position, an empty table without memory; the
-// static tables must be built.
+// Default options, the start position, an empty table without memory.
 void uci_session_init(UciSession& session);
 // Reads one line from standard input and handles it. End of input ends the
 // process with status 0 when idle; during a search, or with a best move
@@ -71,16 +63,9 @@ void uci_handle_line(UciSession& session, char* line);
 [[noreturn]] void uci_loop(UciSession& session);
 // Stops any search, ends every helper thread and ends the process with status 0.
 [[noreturn]] void uci_quit(UciSession& session);
-// Allocates and builds the large tables on the first call; later calls do nothing.
-void engine_init_once(UciSession& session);
-// Before a command that needs the tables: the first call initialises, a
-// later one gives the table the size a Hash change asked for (its entries
-// are then empty).
-void engine_prepare(UciSession& session);
 // Before isready or go: when OwnBook or Book File was set since the last
 // call, forgets the book and, with OwnBook on and a file named, reads it;
 // a file that cannot be used is named in one "info string" line.
 void book_prepare(UciSession& session);
-// The final statistics and the "bestmove" line of the session worker's last
-// search ("bestmove 0000" when the position has no legal move).
+// The final statistics and the "bestmove" line of the engine's last search ("bestmove 0000" when the position has no legal move).
 void report_bestmove(const UciSession& session);

@@ -14,38 +14,32 @@
 
 namespace {
 
-struct TestSearch {
-    SharedSearch shared;
-    SearchWorker worker;
-    SearchListener quiet;
-};
-
-TestSearch* search = nullptr;
+Engine* engine = nullptr;
 
 }  // namespace
 
 SearchWorker& search_test_reset() {
-    if (search == nullptr) {
-        search = new TestSearch();
-        tt_init(search->shared.table);
-        tt_allocate(search->shared.table, 1);
-        search->shared.listener = &search->quiet;
-        eval_caches_allocate(search->worker.caches);
+    if (engine == nullptr) {
+        engine = new Engine();
+        engine->settings.hash_megabytes = 1;
+        engine->prepare();
     }
-    SearchWorker& worker = search->worker;
-    tt_clear(search->shared.table);
-    search->shared.limits = SearchLimits{};
-    search->shared.stop_requested = false;
-    worker_init(worker, search->shared);
+    SearchWorker& worker = engine->main();
+    engine->clear_table();
+    // The records a search would set up, with no limits and no stop.
+    SharedSearch& shared = *worker.shared;
+    shared.limits = SearchLimits{};
+    shared.stop_requested = false;
+    worker_init(worker, shared);
     ordering_clear(worker.ordering);
     // The periodic check would read the test binary's standard input.
     worker.nodes_to_check = INT_MAX;
     return worker;
 }
 
-SearchWorker& search_test_worker() { return search->worker; }
+SearchWorker& search_test_worker() { return engine->main(); }
 
-TransTable& search_test_table() { return search->shared.table; }
+TransTable& search_test_table() { return engine->table(); }
 
 Board search_board(const char* fen, const char* moves) {
     Board board = board_of(fen);

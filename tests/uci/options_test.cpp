@@ -9,16 +9,20 @@ namespace {
 
 class Options : public ::testing::Test {
 protected:
-    void SetUp() override { options_load_defaults(options); }
+    void SetUp() override { options_load_defaults(options, settings); }
 
     // uci_setoption cuts its line in place, as it does with the command buffer.
     void setoption(const char* text) {
         std::string line = text;
-        uci_setoption(options, line.data());
+        uci_setoption(options, settings, line.data());
     }
     const char* option_get(const char* name) { return ::option_get(options, name); }
+    // The typed value the named row set.
+    int spin_value(const char* name) { return settings.*OPTION_ROWS[option_find(name)].number; }
+    bool check_value(const char* name) { return settings.*OPTION_ROWS[option_find(name)].check; }
 
     EngineOptions options;
+    EngineSettings settings;
 };
 
 }  // namespace
@@ -30,6 +34,43 @@ TEST_F(Options, DefaultsAreLoaded) {
     EXPECT_STREQ(option_get("Frontier Pruning"), "false");
     EXPECT_STREQ(option_get("OwnBook"), "false");
     EXPECT_STREQ(option_get("Book File"), "");
+    // An engine the bench or a test builds without the protocol must search
+    // with the values a GUI sees as the defaults.
+    EXPECT_TRUE(settings == EngineSettings{});
+    EngineSettings changed;
+    changed.threads = 7;
+    changed.book_file = "x.bin";
+    options_load_defaults(options, changed);
+    EXPECT_TRUE(changed == EngineSettings{});
+}
+
+// Each row sets its own field and no other.
+TEST_F(Options, EachOptionSetsItsOwnField) {
+    struct Case { const char* line; void (*expect)(EngineSettings&); };
+    const Case CASES[] = {
+        {"setoption name Hash value 64", [](EngineSettings& s) { s.hash_megabytes = 64; }},
+        {"setoption name Ponder value true", [](EngineSettings& s) { s.ponder = true; }},
+        {"setoption name SingleReply Extension value false", [](EngineSettings& s) { s.single_reply_extension = false; }},
+        {"setoption name MultiPV value 3", [](EngineSettings& s) { s.multipv = 3; }},
+        {"setoption name Move Overhead value 250", [](EngineSettings& s) { s.move_overhead_ms = 250; }},
+        {"setoption name Clear Hash", [](EngineSettings&) {}},
+        {"setoption name Threads value 4", [](EngineSettings& s) { s.threads = 4; }},
+        {"setoption name UCI_Chess960 value true", [](EngineSettings& s) { s.chess960 = true; }},
+        {"setoption name Frontier Pruning value true", [](EngineSettings& s) { s.frontier_pruning = true; }},
+        {"setoption name UCI_LimitStrength value true", [](EngineSettings& s) { s.limit_strength = true; }},
+        {"setoption name UCI_Elo value 1234", [](EngineSettings& s) { s.elo = 1234; }},
+        {"setoption name OwnBook value true", [](EngineSettings& s) { s.own_book = true; }},
+        {"setoption name Book File value /tmp/a b.bin", [](EngineSettings& s) { s.book_file = "/tmp/a b.bin"; }},
+        {"setoption name UCI_ShowWDL value true", [](EngineSettings& s) { s.show_wdl = true; }},
+    };
+    for (const Case& c : CASES) {
+        SCOPED_TRACE(c.line);
+        options_load_defaults(options, settings);
+        setoption(c.line);
+        EngineSettings expected;
+        c.expect(expected);
+        EXPECT_TRUE(settings == expected);
+    }
 }
 
 TEST_F(Options, FindMatchesWholeNamesInAnyCase) {
@@ -57,17 +98,18 @@ TEST_F(Options, FindMatchesWholeNamesInAnyCase) {
     }
 }
 
-TEST_F(Options, IntReadsTheLeadingNumber) {
+// The leading number, held within the row's range (Hash: 1 to 1024).
+TEST_F(Options, SpinReadsTheLeadingNumber) {
     struct Case { const char* value; int expected; };
     const Case CASES[] = {
-        {"100", 100},  {"  32", 32},   {"+7", 7},          {"-5", -5},
-        {"64MB", 64},  {"abc", 0},     {"", 0},            {"12 34", 12},
-        {"99999999999999999999", 2147483647}, {"-99999999999999999999", -2147483647 - 1},
+        {"100", 100},  {"  32", 32},   {"+7", 7},          {"-5", 1},
+        {"64MB", 64},  {"abc", 1},     {"", 1},            {"12 34", 12},
+        {"99999999999999999999", 1024}, {"-99999999999999999999", 1},
     };
     for (const Case& c : CASES) {
         SCOPED_TRACE(c.value);
         setoption((std::string("setoption name Hash value ") + c.value).c_str());
-        EXPECT_EQ(option_int(options, "Hash"), c.expected);
+        EXPECT_EQ(settings.hash_megabytes, c.expected);
     }
 }
 
@@ -82,7 +124,7 @@ TEST_F(Options, SpinIsHeldToItsDeclaredRange) {
     for (const Case& c : CASES) {
         SCOPED_TRACE(std::string(c.name) + " " + c.value);
         setoption((std::string("setoption name ") + c.name + " value " + c.value).c_str());
-        EXPECT_EQ(option_spin(options, c.name), c.expected);
+        EXPECT_EQ(spin_value(c.name), c.expected);
         EXPECT_STREQ(option_get(c.name), c.value) << "the text is stored as sent";
     }
 }
@@ -97,7 +139,7 @@ TEST_F(Options, BoolIsTrueOnlyForTrueYesOrOne) {
     for (const Case& c : CASES) {
         SCOPED_TRACE(c.value);
         setoption((std::string("setoption name Ponder value ") + c.value).c_str());
-        EXPECT_EQ(option_bool(options, "Ponder"), c.expected);
+        EXPECT_EQ(check_value("Ponder"), c.expected);
     }
 }
 
@@ -134,7 +176,7 @@ TEST_F(Options, SetoptionParsesNameAndValue) {
     };
     for (const Case& c : CASES) {
         SCOPED_TRACE(c.line);
-        options_load_defaults(options);
+        options_load_defaults(options, settings);
         setoption("setoption name Book File value /old.bin");
         setoption(c.line);
         EXPECT_STREQ(option_get(c.option), c.value);
@@ -151,14 +193,15 @@ TEST_F(Options, HashIsBroughtIntoTheTableRange) {
     for (const Case& c : CASES) {
         SCOPED_TRACE(c.value);
         setoption((std::string("setoption name Hash value ") + c.value).c_str());
-        EXPECT_EQ(tt_entries_for_hash(option_int(options, "Hash")), tt_entries_for_hash(c.megabytes));
+        EXPECT_EQ(tt_entries_for_hash(settings.hash_megabytes), tt_entries_for_hash(c.megabytes));
         EXPECT_STREQ(option_get("Hash"), c.value);
     }
 }
 
 TEST(OptionsDeath, UnknownNameIsFatal) {
     EngineOptions options;
-    options_load_defaults(options);
+    EngineSettings settings;
+    options_load_defaults(options, settings);
     EXPECT_EXIT(option_get(options, "Contempt"), ::testing::ExitedWithCode(1),
                 "^option_get\\(\\): error in option \"Contempt\"\n$");
 }

@@ -141,3 +141,20 @@ TEST_F(Strength, WeakLevelsVaryTheirMovesAndReportTheMoveTheyPlay) {
     const std::string full = played(search("go depth 4"));
     for (int i = 0; i < 3; ++i) EXPECT_EQ(played(search("go depth 4")), full);
 }
+
+// A limited strength weighs four lines but shows only as many as MultiPV
+// asks for, read as the search reads it: a value below the option's range
+// counts as 1, so the shown line is not lost.
+TEST_F(Strength, ShowsTheMultiPVLinesTheSearchCounts) {
+    struct Case { const char* multipv; int shown; };
+    const Case CASES[] = {{"1", 1}, {"2", 2}, {"0", 1}, {"-5", 1}, {"abc", 1}};
+    send(WEAKEST);
+    for (const Case& c : CASES) {
+        SCOPED_TRACE(c.multipv);
+        send({std::string("setoption name MultiPV value ") + c.multipv, "position startpos"});
+        int shown = 0;
+        for (const std::string& line : search("go depth 1"))
+            if (line.find(" multipv ") != std::string::npos) ++shown;
+        EXPECT_EQ(shown, c.shown);
+    }
+}
