@@ -89,17 +89,17 @@ void error_slice(const std::vector<Sample>& samples, size_t first, size_t step, 
 }
 
 ErrorSums error_of(const std::vector<Sample>& samples, const EvalWeights& weights, double k, int threads) {
-    std::vector<ErrorSums> parts(threads);
+    std::vector<ErrorSums> slices(threads);
     std::vector<std::thread> pool;
     for (int t = 0; t < threads; ++t)
-        pool.emplace_back(error_slice, std::cref(samples), t, threads, std::cref(weights), k, std::ref(parts[t]));
+        pool.emplace_back(error_slice, std::cref(samples), t, threads, std::cref(weights), k, std::ref(slices[t]));
     for (std::thread& thread : pool) thread.join();
     ErrorSums total;
-    for (const ErrorSums& part : parts) {
-        total.fit += part.fit;
-        total.fit_count += part.fit_count;
-        total.held += part.held;
-        total.held_count += part.held_count;
+    for (const ErrorSums& slice : slices) {
+        total.fit += slice.fit;
+        total.fit_count += slice.fit_count;
+        total.held += slice.held;
+        total.held_count += slice.held_count;
     }
     total.fit /= total.fit_count > 0 ? total.fit_count : 1;
     total.held /= total.held_count > 0 ? total.held_count : 1;
