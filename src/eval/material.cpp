@@ -165,7 +165,6 @@ MaterialEval material_probe(const Board& board, const MaterialTable& table, Weig
 }
 
 template MaterialEval material_probe(const Board&, const MaterialTable&, DefaultWeights);
-template MaterialEval material_probe(const Board&, const MaterialTable&, TunedWeights);
 template MaterialEval material_probe(const Board&, const MaterialTable&, RuntimeWeights);
 
 MaterialEval material_probe(const Board& board, const MaterialTable& table) {
@@ -231,7 +230,6 @@ MaterialEval material_compute(const Board& board, Weights weights) {
 }
 
 template MaterialEval material_compute(const Board&, DefaultWeights);
-template MaterialEval material_compute(const Board&, TunedWeights);
 template MaterialEval material_compute(const Board&, RuntimeWeights);
 
 bool recog_draw(const Board& board, const MaterialTable& table) {

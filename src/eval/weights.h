@@ -1,8 +1,9 @@
 // The evaluation's weights as one record: material, pawn structure,
 // mobility, seventh rank, king shelter, passed pawns, patterns and a scale
 // per piece-square table. EVAL_WEIGHTS is the evaluation the engine plays
-// by default; EVAL_WEIGHTS_TUNED is the same terms fitted to game results
-// by tools/texel and is played only when the "Tuned Evaluation" option is on.
+// by default; EVAL_WEIGHTS_TUNED is the last fit of the same terms to game
+// results by tools/texel, where a refit starts. It is not played: in games it
+// was not shown to be stronger.
 #pragma once
 
 #include <cstdint>
@@ -168,5 +169,4 @@ struct FixedWeights {
     constexpr const EvalWeights& operator*() const { return W; }
 };
 using DefaultWeights = FixedWeights<EVAL_WEIGHTS>;
-using TunedWeights = FixedWeights<EVAL_WEIGHTS_TUNED>;
 using RuntimeWeights = const EvalWeights*;
