@@ -7,7 +7,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "board/board.h"
 #include "shell/shell.h"
 
 // Zeroes every slot, if the table has memory.
@@ -34,17 +33,17 @@ void eval_table_release(Table& table) {
 
 // The table's record for the key, computed and stored on a miss. A table
 // without memory (before the one-time initialisation) only computes it.
-template <typename Table, typename Record>
-Record eval_table_probe(const Table& table, uint64_t key, const Board& board, Record (*compute)(const Board&)) {
+template <typename Table, typename Compute>
+[[gnu::always_inline]] inline auto eval_table_probe(const Table& table, uint64_t key, Compute compute) {
     const uint32_t verify = static_cast<uint32_t>(key >> 32);
     if (!table.slots) {
-        Record record = compute(board);
+        auto record = compute();
         record.verify = verify;
         return record;
     }
-    Record& slot = table.slots[static_cast<uint32_t>(key) & table.mask];
+    auto& slot = table.slots[static_cast<uint32_t>(key) & table.mask];
     if (slot.verify == verify) return slot;
-    slot = compute(board);
+    slot = compute();
     slot.verify = verify;
     return slot;
 }

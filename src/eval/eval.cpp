@@ -1,5 +1,6 @@
 #include "eval/eval.h"
 
+#include "board/pst.h"
 #include "board/score.h"
 #include "eval/endgame.h"
 #include "eval/king_passers.h"
@@ -11,7 +12,7 @@ constexpr Cell at(char file, int rank) { return ((rank + 3) << 4) | (file - 'a' 
 
 // Empty cells along the ray plus the blocking cell if it counts as a target.
 template <int STEP>
-inline int ray_count(const int* squares, const int* target, Cell x) {
+[[gnu::always_inline]] inline int ray_count(const int* squares, const int* target, Cell x) {
     Cell y = x + STEP;
     int count = 0;
     for (; squares[y] == 0; y += STEP) ++count;
@@ -21,17 +22,18 @@ inline int ray_count(const int* squares, const int* target, Cell x) {
 // The direction lists of knight, bishop, rook and queen, written out so the
 // compiler unrolls them.
 template <int... STEPS>
-inline int ray_counts(const int* squares, const int* target, Cell x) {
+[[gnu::always_inline]] inline int ray_counts(const int* squares, const int* target, Cell x) {
     return (ray_count<STEPS>(squares, target, x) + ...);
 }
 
 template <int... STEPS>
-inline int jump_counts(const int* squares, const int* target, Cell x) {
+[[gnu::always_inline]] inline int jump_counts(const int* squares, const int* target, Cell x) {
     return (target[squares[x + STEPS]] + ...);
 }
 
 // Mobility and seventh-rank terms of both colours, kept apart for the trace.
-void piece_terms(const Board& board, const PawnEval& pawns, ScorePair& mobility, ScorePair& seventh) {
+template <typename Weights>
+void piece_terms(const Board& board, const PawnEval& pawns, Weights w, ScorePair& mobility, ScorePair& seventh) {
     const int* squares = board.squares;
     for (int c = WHITE; c <= BLACK; ++c) {
         const int opp = c ^ 1;
@@ -47,25 +49,49 @@ void piece_terms(const Board& board, const PawnEval& pawns, ScorePair& mobility,
             switch (squares[x] & (KNIGHT_BIT | DIAGONAL_BIT | STRAIGHT_BIT)) {
             case KNIGHT_BIT:
                 count = jump_counts<-33, -31, -18, -14, 14, 18, 31, 33>(squares, target, x);
-                mobility += {sign * 4 * (count - 4), sign * 4 * (count - 4)};
+                mobility += {sign * w->mob_knight_op * (count - 4), sign * w->mob_knight_eg * (count - 4)};
                 break;
             case DIAGONAL_BIT:
                 count = ray_counts<-17, -15, 15, 17>(squares, target, x);
-                mobility += {sign * 5 * (count - 6), sign * 5 * (count - 6)};
+                mobility += {sign * w->mob_bishop_op * (count - 6), sign * w->mob_bishop_eg * (count - 6)};
                 break;
             case STRAIGHT_BIT:
                 count = ray_counts<-16, -1, 1, 16>(squares, target, x);
-                mobility += {sign * 2 * (count - 7), sign * 4 * (count - 7)};
-                if (on_seventh && seventh_open) seventh += {sign * 20, sign * 40};
+                mobility += {sign * w->mob_rook_op * (count - 7), sign * w->mob_rook_eg * (count - 7)};
+                if (on_seventh && seventh_open) seventh += {sign * w->seventh_rook_op, sign * w->seventh_rook_eg};
                 break;
             default:
                 count = ray_counts<-17, -16, -15, -1, 1, 15, 16, 17>(squares, target, x);
-                mobility += {sign * (count - 13), sign * 2 * (count - 13)};
-                if (on_seventh && seventh_open) seventh += {sign * 10, sign * 20};
+                mobility += {sign * w->mob_queen_op * (count - 13), sign * w->mob_queen_eg * (count - 13)};
+                if (on_seventh && seventh_open) seventh += {sign * w->seventh_queen_op, sign * w->seventh_queen_eg};
                 break;
             }
         }
     }
+}
+
+// The board keeps the default piece-square sums; scaled tables add their
+// difference from them, summed per piece type over the piece lists.
+template <typename Weights>
+ScorePair pst_scale_difference(const Board& board, Weights w) {
+    int opening[6] = {};
+    int endgame[6] = {};
+    for (int c = WHITE; c <= BLACK; ++c)
+        for (const int* list : {board.piece_list[c], board.pawn_list[c]})
+            for (const int* p = list; *p; ++p) {
+                const int kind = KIND_INDEX[board.squares[*p]];
+                const PstPair pair = piece_square_table[kind][CELL_TO_SQUARE64[*p]];
+                opening[kind / 2] += pair.opening;
+                endgame[kind / 2] += pair.endgame;
+            }
+    const int scale_op[6] = {w->pst_pawn_op, w->pst_knight_op, w->pst_bishop_op, w->pst_rook_op, w->pst_queen_op, w->pst_king_op};
+    const int scale_eg[6] = {w->pst_pawn_eg, w->pst_knight_eg, w->pst_bishop_eg, w->pst_rook_eg, w->pst_queen_eg, w->pst_king_eg};
+    ScorePair difference = {0, 0};
+    for (int type = 0; type < 6; ++type) {
+        difference.opening += opening[type] * (scale_op[type] - PST_SCALE_ONE) / PST_SCALE_ONE;
+        difference.endgame += endgame[type] * (scale_eg[type] - PST_SCALE_ONE) / PST_SCALE_ONE;
+    }
+    return difference;
 }
 
 int blend(int opening, int endgame, int phase) { return (endgame * phase + opening * (256 - phase)) / 256; }
@@ -92,10 +118,10 @@ struct EvalSum {
     }
 };
 
-template <bool TRACED>
-int evaluate(const Board& board, int alpha, int beta, EvalTrace* trace, const EvalCaches& caches) {
-    const MaterialEval material = material_probe(board, caches.material);
-    const PawnEval pawns = pawn_probe(board, caches.pawns);
+template <bool TRACED, typename Weights>
+int evaluate(const Board& board, int alpha, int beta, EvalTrace* trace, const EvalCaches& caches, Weights weights) {
+    const MaterialEval material = material_probe(board, caches.material, weights);
+    const PawnEval pawns = pawn_probe(board, caches.pawns, weights);
     if constexpr (TRACED) {
         *trace = EvalTrace{};
         trace->material_record = material;
@@ -103,7 +129,9 @@ int evaluate(const Board& board, int alpha, int beta, EvalTrace* trace, const Ev
     }
     EvalSum<TRACED> sum{{0, 0}, trace};
     sum.add(&EvalTrace::material, {material.opening, material.endgame});
-    sum.add(&EvalTrace::pst, {board.pst_opening, board.pst_endgame});
+    ScorePair pst = {board.pst_opening, board.pst_endgame};
+    if (eval_weights_scale_pst(*weights)) pst += pst_scale_difference(board, weights);
+    sum.add(&EvalTrace::pst, pst);
     sum.add(&EvalTrace::pawns, {pawns.opening, pawns.endgame});
 
     const DrawFlags draw = eval_draw_flags(board, material, pawns);
@@ -123,17 +151,17 @@ int evaluate(const Board& board, int alpha, int beta, EvalTrace* trace, const Ev
 
     ScorePair mobility = {0, 0};
     ScorePair seventh = {0, 0};
-    piece_terms(board, pawns, mobility, seventh);
+    piece_terms(board, pawns, weights, mobility, seventh);
     sum.add(&EvalTrace::mobility, mobility);
     sum.add(&EvalTrace::seventh, seventh);
     ScorePair shelter = {0, 0};
-    eval_king_shelter(board, material, shelter.opening);
+    eval_king_shelter(board, material, shelter.opening, weights);
     sum.add(&EvalTrace::shelter, shelter);
     ScorePair passers = {0, 0};
-    eval_passers(board, pawns, passers.opening, passers.endgame);
+    eval_passers(board, pawns, passers.opening, passers.endgame, weights);
     sum.add(&EvalTrace::passers, passers);
     ScorePair patterns = {0, 0};
-    eval_patterns(board, patterns.opening, patterns.endgame);
+    eval_patterns(board, patterns.opening, patterns.endgame, weights);
     sum.add(&EvalTrace::patterns, patterns);
 
     int v = blend(sum.total.opening, sum.total.endgame, material.phase);
@@ -174,14 +202,16 @@ void eval_caches_release(EvalCaches& caches) {
 }
 
 int eval_position(const Board& board, int alpha, int beta, const EvalCaches& caches) {
-    return evaluate<false>(board, alpha, beta, nullptr, caches);
+    if (caches.weights == &EVAL_WEIGHTS) return evaluate<false>(board, alpha, beta, nullptr, caches, DefaultWeights{});
+    return evaluate<false>(board, alpha, beta, nullptr, caches, caches.weights);
 }
 
 int eval_position_traced(const Board& board, int alpha, int beta, EvalTrace& trace, const EvalCaches& caches) {
-    return evaluate<true>(board, alpha, beta, &trace, caches);
+    return evaluate<true>(board, alpha, beta, &trace, caches, caches.weights);
 }
 
-void eval_patterns(const Board& board, int& opening, int& endgame) {
+template <typename Weights>
+void eval_patterns(const Board& board, int& opening, int& endgame, Weights w) {
     const int* sq = board.squares;
     const auto is = [sq](Cell cell, int code) { return sq[cell] == code; };
     int both = 0;
@@ -190,40 +220,43 @@ void eval_patterns(const Board& board, int& opening, int& endgame) {
     // Bishops walled in behind enemy pawns on the edge.
     if ((is(at('a', 7), WHITE_BISHOP) && is(at('b', 6), BLACK_PAWN)) ||
         (is(at('b', 8), WHITE_BISHOP) && is(at('c', 7), BLACK_PAWN)))
-        both -= 100;
+        both -= w->trapped_bishop;
     if ((is(at('h', 7), WHITE_BISHOP) && is(at('g', 6), BLACK_PAWN)) ||
         (is(at('g', 8), WHITE_BISHOP) && is(at('f', 7), BLACK_PAWN)))
-        both -= 100;
+        both -= w->trapped_bishop;
     if ((is(at('a', 2), BLACK_BISHOP) && is(at('b', 3), WHITE_PAWN)) ||
         (is(at('b', 1), BLACK_BISHOP) && is(at('c', 2), WHITE_PAWN)))
-        both += 100;
+        both += w->trapped_bishop;
     if ((is(at('h', 2), BLACK_BISHOP) && is(at('g', 3), WHITE_PAWN)) ||
         (is(at('g', 1), BLACK_BISHOP) && is(at('f', 2), WHITE_PAWN)))
-        both += 100;
-    if (is(at('a', 6), WHITE_BISHOP) && is(at('b', 5), BLACK_PAWN)) both -= 50;
-    if (is(at('h', 6), WHITE_BISHOP) && is(at('g', 5), BLACK_PAWN)) both -= 50;
-    if (is(at('a', 3), BLACK_BISHOP) && is(at('b', 4), WHITE_PAWN)) both += 50;
-    if (is(at('h', 3), BLACK_BISHOP) && is(at('g', 4), WHITE_PAWN)) both += 50;
+        both += w->trapped_bishop;
+    if (is(at('a', 6), WHITE_BISHOP) && is(at('b', 5), BLACK_PAWN)) both -= w->trapped_bishop_sixth;
+    if (is(at('h', 6), WHITE_BISHOP) && is(at('g', 5), BLACK_PAWN)) both -= w->trapped_bishop_sixth;
+    if (is(at('a', 3), BLACK_BISHOP) && is(at('b', 4), WHITE_PAWN)) both += w->trapped_bishop_sixth;
+    if (is(at('h', 3), BLACK_BISHOP) && is(at('g', 4), WHITE_PAWN)) both += w->trapped_bishop_sixth;
 
     // Centre pawns that cannot move lock in their own bishop.
-    if (is(at('d', 2), WHITE_PAWN) && sq[at('d', 3)] != 0 && is(at('c', 1), WHITE_BISHOP)) op -= 50;
-    if (is(at('e', 2), WHITE_PAWN) && sq[at('e', 3)] != 0 && is(at('f', 1), WHITE_BISHOP)) op -= 50;
-    if (is(at('d', 7), BLACK_PAWN) && sq[at('d', 6)] != 0 && is(at('c', 8), BLACK_BISHOP)) op += 50;
-    if (is(at('e', 7), BLACK_PAWN) && sq[at('e', 6)] != 0 && is(at('f', 8), BLACK_BISHOP)) op += 50;
+    if (is(at('d', 2), WHITE_PAWN) && sq[at('d', 3)] != 0 && is(at('c', 1), WHITE_BISHOP)) op -= w->blocked_centre;
+    if (is(at('e', 2), WHITE_PAWN) && sq[at('e', 3)] != 0 && is(at('f', 1), WHITE_BISHOP)) op -= w->blocked_centre;
+    if (is(at('d', 7), BLACK_PAWN) && sq[at('d', 6)] != 0 && is(at('c', 8), BLACK_BISHOP)) op += w->blocked_centre;
+    if (is(at('e', 7), BLACK_PAWN) && sq[at('e', 6)] != 0 && is(at('f', 8), BLACK_BISHOP)) op += w->blocked_centre;
 
     // A king that walked to the corner side traps its own rook.
     const auto rook_on = [&](int code, char f1, int r1, char f2, int r2, char f3, int r3) {
         return is(at(f1, r1), code) || is(at(f2, r2), code) || is(at(f3, r3), code);
     };
     if ((is(at('c', 1), WHITE_KING) || is(at('b', 1), WHITE_KING)) && rook_on(WHITE_ROOK, 'a', 1, 'a', 2, 'b', 1))
-        op -= 50;
+        op -= w->shut_rook;
     if ((is(at('f', 1), WHITE_KING) || is(at('g', 1), WHITE_KING)) && rook_on(WHITE_ROOK, 'h', 1, 'h', 2, 'g', 1))
-        op -= 50;
+        op -= w->shut_rook;
     if ((is(at('c', 8), BLACK_KING) || is(at('b', 8), BLACK_KING)) && rook_on(BLACK_ROOK, 'a', 8, 'a', 7, 'b', 8))
-        op += 50;
+        op += w->shut_rook;
     if ((is(at('f', 8), BLACK_KING) || is(at('g', 8), BLACK_KING)) && rook_on(BLACK_ROOK, 'h', 8, 'h', 7, 'g', 8))
-        op += 50;
+        op += w->shut_rook;
 
     opening += both + op;
     endgame += both;
 }
+
+template void eval_patterns(const Board&, int&, int&, DefaultWeights);
+template void eval_patterns(const Board&, int&, int&, RuntimeWeights);

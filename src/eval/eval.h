@@ -8,6 +8,7 @@
 #include "board/board.h"
 #include "eval/material.h"
 #include "eval/pawns.h"
+#include "eval/weights.h"
 
 // Lazy exit margin and the number of men (kings aside) that allows it.
 constexpr int LAZY_MARGIN = 200;
@@ -53,15 +54,18 @@ struct EvalTrace {
     int result;
 };
 
-// The pawn and material records one search thread has computed. Each
-// worker owns its caches, so threads never write each other's slots; the
-// records are a memo only, so a cache without memory gives the same values.
+// The pawn and material records one search thread has computed, and the
+// weights it evaluates with. Each worker owns its caches, so threads never
+// write each other's slots; the records are a memo only, so a cache without
+// memory gives the same values. Records of different weight sets have
+// different keys, so switching weights needs no clearing.
 struct EvalCaches {
     PawnTable pawns;
     MaterialTable material;
+    const EvalWeights* weights = &EVAL_WEIGHTS;
 };
 
-inline constexpr EvalCaches EVAL_NO_CACHES{PAWN_NO_TABLE, MATERIAL_NO_TABLE};
+inline constexpr EvalCaches EVAL_NO_CACHES{PAWN_NO_TABLE, MATERIAL_NO_TABLE, &EVAL_WEIGHTS};
 
 // Both caches with fresh zeroed slots.
 void eval_caches_allocate(EvalCaches& caches);
@@ -92,4 +96,5 @@ int eval_position_traced(const Board& board, int alpha, int beta, EvalTrace& tra
                          const EvalCaches& caches = EVAL_NO_CACHES);
 
 // Fixed patterns: trapped bishops, blocked centre pawns, shut-in rooks.
-void eval_patterns(const Board& board, int& opening, int& endgame);
+template <typename Weights>
+void eval_patterns(const Board& board, int& opening, int& endgame, Weights weights);

@@ -35,7 +35,7 @@ int file_shelter(const Board& board, int colour, int file, int row) {
 
 // Shelter of a king on the file and own rank row, scaled by the enemy's
 // piece material; never 0, so a full shelter still differs from none at all.
-int shelter(const Board& board, int colour, int file, int row, int enemy_material) {
+[[gnu::always_inline]] inline int shelter(const Board& board, int colour, int file, int row, int enemy_material) {
     int s = 2 * file_shelter(board, colour, file, row);
     if (file > 4) s += file_shelter(board, colour, file - 1, row);
     if (file < 11) s += file_shelter(board, colour, file + 1, row);
@@ -43,6 +43,7 @@ int shelter(const Board& board, int colour, int file, int row, int enemy_materia
     return s == 0 ? 11 : s;
 }
 
+// The penalty before the shelter scale of the weights.
 int shelter_penalty(const Board& board, const MaterialEval& material, int colour) {
     if (!(material.cflags[colour] & MAT_CF_KING_DANGER)) return 0;
     if (shelter_exempt(board, colour)) return 0;
@@ -61,17 +62,22 @@ int shelter_penalty(const Board& board, const MaterialEval& material, int colour
         const int alt = shelter(board, colour, cell_file(B1), 4, enemy_material);
         if (alt < f) f = alt;
     }
-    return ((d + f) / 2) * 192 / 256;
+    return (d + f) / 2;
 }
 
 }  // namespace
 
-void eval_king_shelter(const Board& board, const MaterialEval& material, int& opening) {
-    opening -= shelter_penalty(board, material, WHITE);
-    opening += shelter_penalty(board, material, BLACK);
+template <typename Weights>
+void eval_king_shelter(const Board& board, const MaterialEval& material, int& opening, Weights weights) {
+    opening -= shelter_penalty(board, material, WHITE) * weights->shelter_scale / 256;
+    opening += shelter_penalty(board, material, BLACK) * weights->shelter_scale / 256;
 }
 
-void eval_passers(const Board& board, const PawnEval& pawns, int& opening, int& endgame) {
+template void eval_king_shelter(const Board&, const MaterialEval&, int&, DefaultWeights);
+template void eval_king_shelter(const Board&, const MaterialEval&, int&, RuntimeWeights);
+
+template <typename Weights>
+void eval_passers(const Board& board, const PawnEval& pawns, int& opening, int& endgame, Weights weights) {
     int op[2] = {0, 0};
     int eg[2] = {0, 0};
     for (int c = WHITE; c <= BLACK; ++c) {
@@ -89,9 +95,9 @@ void eval_passers(const Board& board, const PawnEval& pawns, int& opening, int& 
             const Cell front = pawn + pawn_step(c);
             const Cell promotion = ((11 ^ RANK_FLIP[c]) << 4) | file;
 
-            op[c] += 10 + (60 * w + 128) / 256;
+            op[c] += weights->passer_op + (weights->passer_op_scale * w + 128) / 256;
 
-            int base = 120;
+            int base = weights->passer_path;
             bool unstoppable = false;
             if (board.piece_count[opp] <= 1) {
                 bool file_blocked = false;
@@ -107,16 +113,20 @@ void eval_passers(const Board& board, const PawnEval& pawns, int& opening, int& 
                     unstoppable = !(cell_file(own_king) == file && (file == 4 || file == 11));
             }
             if (unstoppable) {
-                base = 920;
+                base = weights->passer_unstoppable;
             } else if (board.squares[front] == 0) {
                 const Move push = move_make_plain(CELL_TO_SQUARE64[pawn], CELL_TO_SQUARE64[front]);
-                if (see_move(push, board) >= 0) base = 180;
+                if (see_move(push, board) >= 0) base = weights->passer_free;
             }
-            const int x = base - 5 * distance(own_king, front) + 20 * distance(opp_king, front);
-            eg[c] += 20;
+            const int x =
+                base - weights->passer_own_king * distance(own_king, front) + weights->passer_opp_king * distance(opp_king, front);
+            eg[c] += weights->passer_eg;
             if (x > 0) eg[c] += (x * w + 128) / 256;
         }
     }
     opening += op[WHITE] - op[BLACK];
     endgame += eg[WHITE] - eg[BLACK];
 }
+
+template void eval_passers(const Board&, const PawnEval&, int&, int&, DefaultWeights);
+template void eval_passers(const Board&, const PawnEval&, int&, int&, RuntimeWeights);

@@ -158,11 +158,23 @@ void material_table_release(MaterialTable& table) { eval_table_release(table); }
 
 void material_table_clear(MaterialTable& table) { eval_table_clear(table); }
 
-MaterialEval material_probe(const Board& board, const MaterialTable& table) {
-    return eval_table_probe(table, board.material_key, board, material_compute);
+template <typename Weights>
+MaterialEval material_probe(const Board& board, const MaterialTable& table, Weights weights) {
+    return eval_table_probe(table, board.material_key ^ weights->cache_salt,
+                            [&] { return material_compute(board, weights); });
 }
 
-MaterialEval material_compute(const Board& board) {
+template MaterialEval material_probe(const Board&, const MaterialTable&, DefaultWeights);
+template MaterialEval material_probe(const Board&, const MaterialTable&, RuntimeWeights);
+
+MaterialEval material_probe(const Board& board, const MaterialTable& table) {
+    return material_probe(board, table, DefaultWeights{});
+}
+
+MaterialEval material_compute(const Board& board) { return material_compute(board, DefaultWeights{}); }
+
+template <typename Weights>
+MaterialEval material_compute(const Board& board, Weights weights) {
     const Side w = side_counts(board, WHITE);
     const Side b = side_counts(board, BLACK);
     MaterialEval record = {};
@@ -192,19 +204,33 @@ MaterialEval material_compute(const Board& board) {
     record.piece_material[WHITE] = piece_material_of(w);
     record.piece_material[BLACK] = piece_material_of(b);
 
-    int m = 100 * (w.pawns - b.pawns) + record.piece_material[WHITE] - record.piece_material[BLACK];
+    // The bonuses are the same in both phases.
+    int bonus = 0;
     if (pieces_of(w) > pieces_of(b) && record.piece_material[WHITE] > record.piece_material[BLACK])
-        m += 40;
+        bonus += weights->piece_majority;
     else if (pieces_of(b) > pieces_of(w) && record.piece_material[BLACK] > record.piece_material[WHITE])
-        m -= 40;
-    if (w.bishops >= 2) m += 50;
-    if (b.bishops >= 2) m -= 50;
-    if (drawish(w, b) && m > 0) m /= 10;
-    if (drawish(b, w) && m < 0) m /= 10;
-    record.opening = static_cast<int16_t>(m);
-    record.endgame = static_cast<int16_t>(m);
+        bonus -= weights->piece_majority;
+    if (w.bishops >= 2) bonus += weights->bishop_pair;
+    if (b.bishops >= 2) bonus -= weights->bishop_pair;
+    const bool white_drawish = drawish(w, b);
+    const bool black_drawish = drawish(b, w);
+    const auto damp = [&](int m) {
+        m += bonus;
+        if (white_drawish && m > 0) m /= 10;
+        if (black_drawish && m < 0) m /= 10;
+        return static_cast<int16_t>(m);
+    };
+    record.opening = damp(weights->pawn_op * (w.pawns - b.pawns) + weights->knight_op * (w.knights - b.knights) +
+                          weights->bishop_op * (w.bishops - b.bishops) + weights->rook_op * (w.rooks - b.rooks) +
+                          weights->queen_op * (w.queens - b.queens));
+    record.endgame = damp(weights->pawn_eg * (w.pawns - b.pawns) + weights->knight_eg * (w.knights - b.knights) +
+                          weights->bishop_eg * (w.bishops - b.bishops) + weights->rook_eg * (w.rooks - b.rooks) +
+                          weights->queen_eg * (w.queens - b.queens));
     return record;
 }
+
+template MaterialEval material_compute(const Board&, DefaultWeights);
+template MaterialEval material_compute(const Board&, RuntimeWeights);
 
 bool recog_draw(const Board& board, const MaterialTable& table) {
     const MaterialEval material = material_probe(board, table);

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "board/board.h"
+#include "eval/weights.h"
 
 // MaterialEval.flags
 constexpr int MAT_FLAG_RECOG = 1;
@@ -57,9 +58,15 @@ void material_table_allocate(MaterialTable& table);
 void material_table_release(MaterialTable& table);
 // Zeroes every slot, if the table has memory.
 void material_table_clear(MaterialTable& table);
-// The record of the board's material signature, computed and stored on a miss.
+// The record of the board's material signature with the weights (one of
+// the kinds of eval/weights.h), computed and stored on a miss.
+template <typename Weights>
+MaterialEval material_probe(const Board& board, const MaterialTable& table, Weights weights);
+// The same with the default weights.
 MaterialEval material_probe(const Board& board, const MaterialTable& table);
 // Every field but verify, from the ten piece counts alone.
+template <typename Weights>
+MaterialEval material_compute(const Board& board, Weights weights);
 MaterialEval material_compute(const Board& board);
 
 // True when the position is a recognised dead draw.

@@ -29,7 +29,9 @@ void build_view(PawnView& view, const Board& board, int colour) {
 }
 
 // Scores colour c's pawns into its two sums and fills its summaries.
-void score_colour(const Board& board, int colour, PawnEval& record, int& opening, int& endgame) {
+template <typename Weights>
+void score_colour(const Board& board, Weights weights, int colour, PawnEval& record, int& opening,
+                  int& endgame) {
     PawnView view;
     build_view(view, board, colour);
     const int* own = view.own;
@@ -45,8 +47,8 @@ void score_colour(const Board& board, int colour, PawnEval& record, int& opening
         const int neighbours = own[f - 1] | own[f + 1];
         const int enemy_neighbours = opp[f - 1] | opp[f + 1];
 
-        opening += 2 * (r - 2);
-        endgame += 2 * (r - 2);
+        opening += weights->pawn_advance * (r - 2);
+        endgame += weights->pawn_advance * (r - 2);
         file_set |= 1 << (f - 4);
         if (r == 2) record.flags[colour] |= PAWN_FLAG_SECOND_RANK;
 
@@ -78,21 +80,21 @@ void score_colour(const Board& board, int colour, PawnEval& record, int& opening
         if (passed) record.passed_files[colour] |= static_cast<uint8_t>(1 << (f - 4));
 
         if (doubled) {
-            opening -= 10;
-            endgame -= 20;
+            opening -= weights->doubled_op;
+            endgame -= weights->doubled_eg;
         }
         if (isolated) {
-            opening -= open ? 20 : 10;
-            endgame -= 20;
+            opening -= open ? weights->isolated_open_op : weights->isolated_closed_op;
+            endgame -= weights->isolated_eg;
         }
         if (backward) {
-            opening -= open ? 16 : 8;
-            endgame -= 10;
+            opening -= open ? weights->backward_open_op : weights->backward_closed_op;
+            endgame -= weights->backward_eg;
         }
         if (candidate) {
             const int w = passer_weight[row];
-            opening += 5 + (50 * w + 128) / 256;
-            endgame += 10 + (100 * w + 128) / 256;
+            opening += weights->candidate_op + (weights->candidate_op_scale * w + 128) / 256;
+            endgame += weights->candidate_eg + (weights->candidate_eg_scale * w + 128) / 256;
         }
     }
 
@@ -114,16 +116,28 @@ void pawn_table_release(PawnTable& table) { eval_table_release(table); }
 
 void pawn_table_clear(PawnTable& table) { eval_table_clear(table); }
 
-PawnEval pawn_probe(const Board& board, const PawnTable& table) {
-    return eval_table_probe(table, board.pawn_key, board, pawn_compute);
+template <typename Weights>
+PawnEval pawn_probe(const Board& board, const PawnTable& table, Weights weights) {
+    return eval_table_probe(table, board.pawn_key ^ weights->cache_salt, [&] { return pawn_compute(board, weights); });
 }
 
-PawnEval pawn_compute(const Board& board) {
+template PawnEval pawn_probe(const Board&, const PawnTable&, DefaultWeights);
+template PawnEval pawn_probe(const Board&, const PawnTable&, RuntimeWeights);
+
+PawnEval pawn_probe(const Board& board, const PawnTable& table) { return pawn_probe(board, table, DefaultWeights{}); }
+
+PawnEval pawn_compute(const Board& board) { return pawn_compute(board, DefaultWeights{}); }
+
+template <typename Weights>
+PawnEval pawn_compute(const Board& board, Weights weights) {
     PawnEval record = {};
     int opening[2] = {0, 0};
     int endgame[2] = {0, 0};
-    for (int colour = WHITE; colour <= BLACK; ++colour) score_colour(board, colour, record, opening[colour], endgame[colour]);
+    for (int colour = WHITE; colour <= BLACK; ++colour) score_colour(board, weights, colour, record, opening[colour], endgame[colour]);
     record.opening = static_cast<int16_t>(opening[WHITE] - opening[BLACK]);
     record.endgame = static_cast<int16_t>(endgame[WHITE] - endgame[BLACK]);
     return record;
 }
+
+template PawnEval pawn_compute(const Board&, DefaultWeights);
+template PawnEval pawn_compute(const Board&, RuntimeWeights);

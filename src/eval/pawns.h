@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "board/board.h"
+#include "eval/weights.h"
 
 // PawnEval.flags, per colour
 constexpr int PAWN_FLAG_SECOND_RANK = 1;
@@ -38,7 +39,13 @@ void pawn_table_allocate(PawnTable& table);
 void pawn_table_release(PawnTable& table);
 // Zeroes every slot, if the table has memory.
 void pawn_table_clear(PawnTable& table);
-// The record of the board's pawn structure, computed and stored on a miss.
+// The record of the board's pawn structure with the weights (one of the
+// kinds of eval/weights.h), computed and stored on a miss.
+template <typename Weights>
+PawnEval pawn_probe(const Board& board, const PawnTable& table, Weights weights);
+// The same with the default weights.
 PawnEval pawn_probe(const Board& board, const PawnTable& table);
 // Every field but verify, from the pawn lists and rank masks.
+template <typename Weights>
+PawnEval pawn_compute(const Board& board, Weights weights);
 PawnEval pawn_compute(const Board& board);

@@ -160,7 +160,7 @@ static void limit_strength(const EngineSettings& settings, std::mt19937_64& rand
     limits.node_cap = limits.nodes_capped ? std::min(limits.node_cap, level.nodes) : level.nodes;
     limits.nodes_capped = true;
     limits.multipv = std::max(limits.multipv, STRENGTH_CANDIDATES);
-    // The levels were measured without frontier pruning.
+    // The levels were measured without frontier pruning, with the default weights.
     limits.frontier_pruning = false;
     std::uniform_real_distribution<double> uniform(0.0, 1.0);
     limits.strength_draw = uniform(random);

@@ -35,7 +35,7 @@ TEST(KingShelter, WorkedExamples) {
         SCOPED_TRACE(c.fen);
         const Board board = eval_board(c.fen);
         int opening = 0;
-        eval_king_shelter(board, material_compute(board), opening);
+        eval_king_shelter(board, material_compute(board), opening, DefaultWeights{});
         EXPECT_EQ(opening, c.shelter);
         const EvalTrace t = trace_of(board);
         ASSERT_EQ(t.exit, EVAL_EXIT_FULL);
@@ -71,7 +71,7 @@ TEST(PassedPawns, WorkedExamples) {
         const Board board = eval_board(c.fen);
         int opening = 0;
         int endgame = 0;
-        eval_passers(board, pawn_compute(board), opening, endgame);
+        eval_passers(board, pawn_compute(board), opening, endgame, DefaultWeights{});
         EXPECT_EQ(opening, c.opening);
         EXPECT_EQ(endgame, c.endgame);
         const EvalTrace t = trace_of(board);
@@ -92,7 +92,7 @@ TEST(PassedPawns, OpeningPartByRank) {
         const Board board = eval_board(fens[i]);
         int opening = 0;
         int endgame = 0;
-        eval_passers(board, pawn_compute(board), opening, endgame);
+        eval_passers(board, pawn_compute(board), opening, endgame, DefaultWeights{});
         EXPECT_EQ(opening, expected[i]) << fens[i];
     }
 }

@@ -1,0 +1,218 @@
+// texel-tune: fits the evaluation's weights to game results (Texel's
+// method). Reads texel-positions output, fits the logistic scale K of
+// sigmoid(K * eval) against the results with the default weights, then
+// moves one weight at a time by its step while the mean squared error
+// falls. Every tenth position is held out and its error reported, to show
+// the fit is not learning the sample. The weights are printed as C++ for
+// eval/weights.h after every pass, to the file named by --out.
+//
+// usage: texel-tune POSITIONS [--threads N] [--passes N] [--limit N] [--out FILE]
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "board/score.h"
+#include "eval/eval.h"
+#include "eval/weights.h"
+#include "rules/fen.h"
+
+namespace {
+
+struct Sample {
+    std::string fen;
+    double result;  // white's score in the game
+};
+
+struct Field {
+    const char* name;
+    int EvalWeights::* member;
+    int step;
+};
+
+#define FIELD(name, step) {#name, &EvalWeights::name, step}
+const Field FIELDS[] = {
+    FIELD(pawn_op, 4), FIELD(pawn_eg, 4), FIELD(knight_op, 5), FIELD(knight_eg, 5),
+    FIELD(bishop_op, 5), FIELD(bishop_eg, 5), FIELD(rook_op, 5), FIELD(rook_eg, 5),
+    FIELD(queen_op, 10), FIELD(queen_eg, 10), FIELD(piece_majority, 4), FIELD(bishop_pair, 4),
+    FIELD(pawn_advance, 1), FIELD(doubled_op, 2), FIELD(doubled_eg, 2), FIELD(isolated_open_op, 2),
+    FIELD(isolated_closed_op, 2), FIELD(isolated_eg, 2), FIELD(backward_open_op, 2),
+    FIELD(backward_closed_op, 2), FIELD(backward_eg, 2), FIELD(candidate_op, 2),
+    FIELD(candidate_op_scale, 5), FIELD(candidate_eg, 2), FIELD(candidate_eg_scale, 5),
+    FIELD(mob_knight_op, 1), FIELD(mob_knight_eg, 1), FIELD(mob_bishop_op, 1), FIELD(mob_bishop_eg, 1),
+    FIELD(mob_rook_op, 1), FIELD(mob_rook_eg, 1), FIELD(mob_queen_op, 1), FIELD(mob_queen_eg, 1),
+    FIELD(seventh_rook_op, 4), FIELD(seventh_rook_eg, 4), FIELD(seventh_queen_op, 4),
+    FIELD(seventh_queen_eg, 4), FIELD(shelter_scale, 16), FIELD(passer_op, 4),
+    FIELD(passer_op_scale, 5), FIELD(passer_eg, 4), FIELD(passer_path, 10), FIELD(passer_free, 10),
+    FIELD(passer_unstoppable, 40), FIELD(passer_own_king, 1), FIELD(passer_opp_king, 2),
+    FIELD(trapped_bishop, 10), FIELD(trapped_bishop_sixth, 10), FIELD(blocked_centre, 5),
+    FIELD(shut_rook, 5), FIELD(pst_pawn_op, 4), FIELD(pst_pawn_eg, 4), FIELD(pst_knight_op, 4),
+    FIELD(pst_knight_eg, 4), FIELD(pst_bishop_op, 4), FIELD(pst_bishop_eg, 4), FIELD(pst_rook_op, 4),
+    FIELD(pst_rook_eg, 4), FIELD(pst_queen_op, 4), FIELD(pst_queen_eg, 4), FIELD(pst_king_op, 4),
+    FIELD(pst_king_eg, 4),
+};
+#undef FIELD
+
+// The sums of one error pass over the fitted and the held-out positions.
+struct ErrorSums {
+    double fit = 0.0;
+    long fit_count = 0;
+    double held = 0.0;
+    long held_count = 0;
+};
+
+double sigmoid(double k, int value) { return 1.0 / (1.0 + std::pow(10.0, -k * value / 400.0)); }
+
+void error_slice(const std::vector<Sample>& samples, size_t first, size_t step, const EvalWeights& weights, double k,
+                 ErrorSums& sums) {
+    auto board = std::make_unique<Board>();
+    const EvalCaches caches{PAWN_NO_TABLE, MATERIAL_NO_TABLE, &weights};
+    for (size_t i = first; i < samples.size(); i += step) {
+        board_from_fen(*board, samples[i].fen.c_str());
+        int value = eval_position(*board, -SCORE_MATE, SCORE_MATE, caches);
+        if (board->side_to_move == BLACK) value = -value;
+        const double miss = samples[i].result - sigmoid(k, value);
+        if (i % 10 == 9) {
+            sums.held += miss * miss;
+            ++sums.held_count;
+        } else {
+            sums.fit += miss * miss;
+            ++sums.fit_count;
+        }
+    }
+}
+
+ErrorSums error_of(const std::vector<Sample>& samples, const EvalWeights& weights, double k, int threads) {
+    std::vector<ErrorSums> slices(threads);
+    std::vector<std::thread> pool;
+    for (int t = 0; t < threads; ++t)
+        pool.emplace_back(error_slice, std::cref(samples), t, threads, std::cref(weights), k, std::ref(slices[t]));
+    for (std::thread& thread : pool) thread.join();
+    ErrorSums total;
+    for (const ErrorSums& slice : slices) {
+        total.fit += slice.fit;
+        total.fit_count += slice.fit_count;
+        total.held += slice.held;
+        total.held_count += slice.held_count;
+    }
+    total.fit /= total.fit_count > 0 ? total.fit_count : 1;
+    total.held /= total.held_count > 0 ? total.held_count : 1;
+    return total;
+}
+
+// K by golden-section search on the fitted positions' error.
+double fit_k(const std::vector<Sample>& samples, int threads) {
+    double low = 0.2, high = 3.0;
+    const double ratio = (std::sqrt(5.0) - 1.0) / 2.0;
+    double a = high - ratio * (high - low), b = low + ratio * (high - low);
+    double ea = error_of(samples, EVAL_WEIGHTS, a, threads).fit, eb = error_of(samples, EVAL_WEIGHTS, b, threads).fit;
+    while (high - low > 0.005) {
+        if (ea < eb) {
+            high = b;
+            b = a;
+            eb = ea;
+            a = high - ratio * (high - low);
+            ea = error_of(samples, EVAL_WEIGHTS, a, threads).fit;
+        } else {
+            low = a;
+            a = b;
+            ea = eb;
+            b = low + ratio * (high - low);
+            eb = error_of(samples, EVAL_WEIGHTS, b, threads).fit;
+        }
+    }
+    return (low + high) / 2.0;
+}
+
+void print_weights(FILE* out, const EvalWeights& w, const char* note) {
+    fprintf(out, "// %s\n", note);
+    fprintf(out, "inline constexpr EvalWeights EVAL_WEIGHTS_TUNED = {\n");
+    fprintf(out, "    .cache_salt = 0x%llxULL,\n", static_cast<unsigned long long>(w.cache_salt));
+    for (const Field& field : FIELDS) {
+        const int value = w.*field.member;
+        const int before = EVAL_WEIGHTS.*field.member;
+        if (value == before)
+            fprintf(out, "    .%s = %d,\n", field.name, value);
+        else
+            fprintf(out, "    .%s = %d,  // %d\n", field.name, value, before);
+    }
+    fprintf(out, "};\n");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        fprintf(stderr, "usage: texel-tune POSITIONS [--threads N] [--passes N] [--limit N] [--out FILE]\n");
+        return 2;
+    }
+    int threads = 3;
+    int passes = 20;
+    long limit = 0;
+    const char* out_path = nullptr;
+    for (int i = 2; i + 1 < argc; i += 2) {
+        if (!strcmp(argv[i], "--threads")) threads = atoi(argv[i + 1]);
+        else if (!strcmp(argv[i], "--passes")) passes = atoi(argv[i + 1]);
+        else if (!strcmp(argv[i], "--limit")) limit = atol(argv[i + 1]);
+        else if (!strcmp(argv[i], "--out")) out_path = argv[i + 1];
+    }
+    std::vector<Sample> samples;
+    std::ifstream in(argv[1]);
+    for (std::string line; std::getline(in, line);) {
+        const size_t cut = line.rfind(';');
+        if (cut == std::string::npos) continue;
+        samples.push_back({line.substr(0, cut), atof(line.c_str() + cut + 1)});
+        if (limit > 0 && static_cast<long>(samples.size()) >= limit) break;
+    }
+    fprintf(stderr, "texel-tune: %zu positions, %d threads\n", samples.size(), threads);
+    const auto start = std::chrono::steady_clock::now();
+    const auto seconds = [&] {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    };
+    const double k = fit_k(samples, threads);
+    EvalWeights weights = EVAL_WEIGHTS_TUNED;
+    for (const Field& field : FIELDS) weights.*field.member = EVAL_WEIGHTS.*field.member;
+    ErrorSums best = error_of(samples, weights, k, threads);
+    fprintf(stderr, "K %.4f: error %.6f, held out %.6f (%.0f s)\n", k, best.fit, best.held, seconds());
+    const ErrorSums initial = best;
+    for (int pass = 1; pass <= passes; ++pass) {
+        int changed = 0;
+        for (const Field& field : FIELDS) {
+            int& value = weights.*field.member;
+            const int original = value;
+            for (int direction : {1, -1}) {
+                value = original + direction * field.step;
+                const ErrorSums trial = error_of(samples, weights, k, threads);
+                if (trial.fit < best.fit) {
+                    best = trial;
+                    ++changed;
+                    break;
+                }
+                value = original;
+            }
+        }
+        fprintf(stderr, "pass %d: %d changed, error %.6f, held out %.6f (%.0f s)\n", pass, changed, best.fit,
+                best.held, seconds());
+        char note[256];
+        snprintf(note, sizeof note,
+                 "Fitted by tools/texel/tune.cpp to %zu positions, K %.4f, pass %d: error %.6f -> %.6f, "
+                 "held out %.6f -> %.6f.",
+                 samples.size(), k, pass, initial.fit, best.fit, initial.held, best.held);
+        if (out_path != nullptr) {
+            FILE* out = fopen(out_path, "w");
+            if (out != nullptr) {
+                print_weights(out, weights, note);
+                fclose(out);
+            }
+        }
+        if (changed == 0) break;
+    }
+    print_weights(stdout, weights, "texel-tune result");
+    return 0;
+}
