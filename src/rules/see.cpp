@@ -11,16 +11,17 @@ constexpr int QUEEN_GAIN = 900;
 
 inline int colour_of(int code) { return (code & BLACK_BIT) ? BLACK : WHITE; }
 
-// Every man of the colour attacking the target directly, pieces in list
-// order (the king included), then the pawns.
-void collect_attackers(AttackerList& list, const Board& board, int colour, Cell target) {
+// Every man of the colour but the one on `skip` attacking the target
+// directly, pieces in list order (the king included), then the pawns.
+void collect_attackers(AttackerList& list, const Board& board, int colour, Cell target, Cell skip) {
     const int* squares = board.squares;
     for (const int* entry = board.piece_list[colour]; *entry; ++entry)
-        if (attacks_from(squares, squares[*entry], *entry, target)) attacker_insert(list, *entry, board);
+        if (*entry != skip && attacks_from(squares, squares[*entry], *entry, target))
+            attacker_insert(list, *entry, board);
     const int pawn = pawn_code_of(colour);
     const Cell behind = target - pawn_step(colour);
-    if (squares[behind + 1] == pawn) attacker_insert(list, behind + 1, board);
-    if (squares[behind - 1] == pawn) attacker_insert(list, behind - 1, board);
+    if (behind + 1 != skip && squares[behind + 1] == pawn) attacker_insert(list, behind + 1, board);
+    if (behind - 1 != skip && squares[behind - 1] == pawn) attacker_insert(list, behind - 1, board);
 }
 
 inline Cell take_cheapest(AttackerList& list) { return list.cells[--list.count]; }
@@ -62,7 +63,10 @@ int see_exchange(AttackerList lists[2], const Board& board, int colour, Cell tar
     return result > 0 ? result : 0;
 }
 
-int see_move(Move move, const Board& board) {
+// The exchange value, or with SIGN_ONLY a value of the same sign (below 0
+// exactly when the exchange loses).
+template <bool SIGN_ONLY>
+int see_play(Move move, const Board& board) {
     const int* squares = board.squares;
     const Cell from = move_from_cell(move);
     const Cell to = move_to_cell(move);
@@ -85,16 +89,26 @@ int see_move(Move move, const Board& board) {
         add_xray(lists, board, to ^ 16, to);
     }
 
-    collect_attackers(lists[opp], board, opp, to);
-    if (lists[opp].count == 0) return gain;
-    collect_attackers(lists[me], board, me, to);
-    AttackerList& mine = lists[me];
-    for (int i = 0; i < mine.count; ++i) {
-        if (mine.cells[i] != from) continue;
-        for (int j = i + 1; j < mine.count; ++j) mine.cells[j - 1] = mine.cells[j];
-        --mine.count;
-        break;
+    if constexpr (SIGN_ONLY) {
+        // The same test as below for the cheapest recapturer of all, an
+        // enemy pawn, before the enemy pieces are gathered.
+        const int pawn = pawn_code_of(opp);
+        const Cell behind = to - pawn_step(opp);
+        if (!PROMOTION_RANK[to] && mover_value - PAWN_VALUE > gain &&
+            (squares[behind + 1] == pawn || squares[behind - 1] == pawn))
+            return -1;
     }
+    // The mover has already gone from its cell.
+    collect_attackers(lists[opp], board, opp, to, 0);
+    if (lists[opp].count == 0) return gain;
+    if constexpr (SIGN_ONLY) {
+        // Winning back at most the cheapest recapturer cannot make up the
+        // mover's loss: no need to gather our own attackers. A pawn
+        // recapturing on the last rank is worth more, so that case plays on.
+        const int recapturer = PIECE_VALUE[squares[lists[opp].cells[lists[opp].count - 1]]];
+        if (!PROMOTION_RANK[to] && mover_value - recapturer > gain) return -1;
+    }
+    collect_attackers(lists[me], board, me, to, from);
 
     const Cell attacker = take_cheapest(lists[opp]);
     add_xray(lists, board, attacker, to);
@@ -109,3 +123,7 @@ int see_move(Move move, const Board& board) {
     if (result < 0) result = 0;
     return gain - result;
 }
+
+int see_move(Move move, const Board& board) { return see_play<false>(move, board); }
+
+bool see_not_losing(Move move, const Board& board) { return see_play<true>(move, board) >= 0; }

@@ -18,6 +18,9 @@ struct AttackerList {
 
 // The exchange value in centipawns for the side making the pseudo-legal move.
 int see_move(Move move, const Board& board);
+// see_move(move, board) >= 0, stopping early where the first recapture
+// already settles it.
+bool see_not_losing(Move move, const Board& board);
 // What `colour` gains, never below 0, by capturing on the target where a man
 // worth `value` stands, if it chooses to; lists[colour] supplies attackers.
 int see_exchange(AttackerList lists[2], const Board& board, int colour, Cell target, int value);

@@ -51,11 +51,11 @@ bool capture_is_good(Move move, const Board& board) {
     const int captured = board.squares[SQUARE64_TO_CELL[move_to(move)]];
     if (move_is_promotion(move)) {
         if ((move & 0xF000) != MOVE_FLAG_PROMOTE_Q) return false;
-        return captured != 0 || see_move(move, board) >= 0;
+        return captured != 0 || see_not_losing(move, board);
     }
     const int mover = board.squares[SQUARE64_TO_CELL[move_from(move)]];
     if (PIECE_VALUE[captured] >= PIECE_VALUE[mover]) return true;
-    return see_move(move, board) >= 0;
+    return see_not_losing(move, board);
 }
 
 int score_capture(Move move, const Board& board) {

@@ -243,7 +243,7 @@ Move picker_next(MovePicker& picker) {
                 if (capture_is_good(m, board) && is_legal(m, board)) return m;
                 continue;
             case STAGE_QS_CHECKS:
-                if (see_move(m, board) >= 0 && is_legal(m, board)) return m;
+                if (see_not_losing(m, board) && is_legal(m, board)) return m;
                 continue;
             default:
                 continue;

@@ -4,10 +4,12 @@
 #include <string>
 #include <utility>
 
+#include "rules/fen.h"
 #include "rules/movegen.h"
 #include "rules/rules_support.h"
 #include "rules/see.h"
 #include "support/board_check.h"
+#include "support/perft_data.h"
 
 namespace {
 
@@ -46,6 +48,26 @@ TEST(StaticExchange, Cases) {
         const Move move = text_move(c.move, board);
         ASSERT_TRUE(is_pseudo_legal(move, board)) << c.fen << " " << c.move;
         EXPECT_EQ(see_move(move, board), c.value) << c.fen << " " << c.move;
+        EXPECT_EQ(see_not_losing(move, board), c.value >= 0) << c.fen << " " << c.move;
+    }
+}
+
+// The early exits of the sign-only answer never disagree with the full
+// exchange: every pseudo-legal move of the perft positions, Chess960 ones
+// too, and of every position two plies from them.
+TEST(StaticExchange, SignAgreesWithValueOnEveryMove) {
+    for (const std::string& fen : perft_and_960_fens()) {
+        for_positions_around(fen.c_str(), 2, [&](Board& board) {
+            MoveList list;
+            gen_pseudo_moves(list, board);
+            for (int i = 0; i < list.size; ++i) {
+                const Move move = list.moves[i];
+                char text[8];
+                move_to_text(move, text, sizeof text);
+                ASSERT_EQ(see_not_losing(move, board), see_move(move, board) >= 0)
+                    << board_to_fen(board, CASTLING_X_FEN) << " " << text;
+            }
+        });
     }
 }
 
