@@ -21,9 +21,11 @@ inline constexpr int ray_index(int step) {
 }
 
 // Bits of the playing cells from the cell (not included) to the board's edge
-// along each step, by step index and Square64.
-inline constexpr std::array<std::array<uint64_t, 64>, 8> RAY_MASK = [] {
-    std::array<std::array<uint64_t, 64>, 8> table{};
+// along each step, by step index and Square64; a ninth row of no cells
+// stands for a difference that is no line.
+constexpr int RAY_NONE = 8;
+inline constexpr std::array<std::array<uint64_t, 64>, 9> RAY_MASK = [] {
+    std::array<std::array<uint64_t, 64>, 9> table{};
     for (int d = 0; d < 8; ++d)
         for (int s = 0; s < 64; ++s) {
             uint64_t mask = 0;
@@ -33,6 +35,24 @@ inline constexpr std::array<std::array<uint64_t, 64>, 8> RAY_MASK = [] {
         }
     return table;
 }();
+
+// The step index of a cell difference along a line (-119..119 through the
+// middle of the table), RAY_NONE for any other difference.
+constexpr int RAY_DELTA_OFFSET = 7 * 17;
+inline constexpr std::array<uint8_t, 2 * RAY_DELTA_OFFSET + 1> RAY_OF_DELTA = [] {
+    std::array<uint8_t, 2 * RAY_DELTA_OFFSET + 1> table{};
+    for (uint8_t& entry : table) entry = RAY_NONE;
+    for (int d = 0; d < 8; ++d)
+        for (int k = 1; k <= 7; ++k) table[RAY_DELTA_OFFSET + k * RAY_STEPS[d]] = static_cast<uint8_t>(d);
+    return table;
+}();
+
+// The cells strictly between two playing cells on one line; none for
+// neighbours and for cells on no common line.
+inline uint64_t ray_between(Cell from, Cell to) {
+    const int d = RAY_OF_DELTA[RAY_DELTA_OFFSET + to - from];
+    return (RAY_MASK[d][CELL_TO_SQUARE64[from]] ^ RAY_MASK[d][CELL_TO_SQUARE64[to]]) & ~cell_bit(to);
+}
 
 // A bit that ends every scan along the ray: the ray's last cell, or, for a
 // ray of no cells (a man on the board's edge facing out), the man's own
@@ -52,7 +72,6 @@ inline constexpr std::array<std::array<uint64_t, 64>, 8> RAY_GUARD = [] {
 // difference through the middle of the table. The difference 0 counts one
 // step: a scan that ends on the man itself then counts as one step onto an
 // own man, which a mobility count takes as no move.
-constexpr int RAY_DELTA_OFFSET = 7 * 17;
 inline constexpr std::array<uint8_t, 2 * RAY_DELTA_OFFSET + 1> RAY_DELTA_STEPS = [] {
     std::array<uint8_t, 2 * RAY_DELTA_OFFSET + 1> table{};
     table[RAY_DELTA_OFFSET] = 1;

@@ -6,7 +6,7 @@ bool is_attacked(const Board& board, Cell cell, int colour) {
     if (board.squares[behind + 1] == pawn || board.squares[behind - 1] == pawn) return true;
 
     for (const int* list = board.piece_list[colour]; *list; ++list)
-        if (attacks_from(board.squares, board.squares[*list], *list, cell)) return true;
+        if (attacks_from(board, board.squares[*list], *list, cell)) return true;
     return false;
 }
 
@@ -35,12 +35,9 @@ void check_info_build(CheckInfo& info, const Board& board) {
         const int delta = king - from;
         if ((delta_attack_mask[delta] & code) == 0) continue;
         if (code & (DIAGONAL_BIT | STRAIGHT_BIT)) {
-            const int step = delta_ray_step[delta];
-            int x = from + step;
-            while (board.squares[x] == 0) x += step;
-            if (x != king) continue;
+            if (ray_between(from, king) & board.occupied) continue;
             info.checker_cells[n] = from;
-            info.checker_directions[n++] = -step;
+            info.checker_directions[n++] = -delta_ray_step[delta];
         } else {
             info.checker_cells[n] = from;
             info.checker_directions[n++] = 0;

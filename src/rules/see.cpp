@@ -16,7 +16,7 @@ inline int colour_of(int code) { return (code & BLACK_BIT) ? BLACK : WHITE; }
 void collect_attackers(AttackerList& list, const Board& board, int colour, Cell target, Cell skip) {
     const int* squares = board.squares;
     for (const int* entry = board.piece_list[colour]; *entry; ++entry)
-        if (*entry != skip && attacks_from(squares, squares[*entry], *entry, target))
+        if (*entry != skip && attacks_from(board, squares[*entry], *entry, target))
             attacker_insert(list, *entry, board);
     const int pawn = pawn_code_of(colour);
     const Cell behind = target - pawn_step(colour);
