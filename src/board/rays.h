@@ -81,15 +81,21 @@ inline constexpr std::array<uint8_t, 2 * RAY_DELTA_OFFSET + 1> RAY_DELTA_STEPS =
 }();
 inline constexpr int ray_steps(Cell from, Cell to) { return RAY_DELTA_STEPS[RAY_DELTA_OFFSET + to - from]; }
 
-// The cell of the man nearest along the ray from the playing cell, or the
-// ray's last cell when none stands on it (the man's own cell when the ray
-// has no cells).
+// The Square64 of the man nearest along the ray from the playing cell, or
+// of the ray's last cell when none stands on it (the man's own cell when
+// the ray has no cells).
 template <int STEP>
-[[gnu::always_inline]] inline Cell ray_stop(uint64_t occupied, Square64 from) {
+[[gnu::always_inline]] inline Square64 ray_stop_square(uint64_t occupied, Square64 from) {
     constexpr int d = ray_index(STEP);
     const uint64_t men = (RAY_MASK[d][from] & occupied) | RAY_GUARD[d][from];
     if constexpr (STEP > 0)
-        return SQUARE64_TO_CELL[__builtin_ctzll(men)];
+        return __builtin_ctzll(men);
     else
-        return SQUARE64_TO_CELL[63 ^ __builtin_clzll(men)];
+        return 63 ^ __builtin_clzll(men);
+}
+
+// The same stop as a cell.
+template <int STEP>
+[[gnu::always_inline]] inline Cell ray_stop(uint64_t occupied, Square64 from) {
+    return SQUARE64_TO_CELL[ray_stop_square<STEP>(occupied, from)];
 }

@@ -21,6 +21,13 @@ struct Cursor {
     Move* out;
     int from_bits;
     void put(Cell to) { *out++ = static_cast<Move>(from_bits | cell_square(to)); }
+    // Writes the move always and keeps it only when `keep`: whether a cell
+    // holds an enemy man is a branch the processor cannot guess. The list
+    // always has a slot past its moves.
+    void put_if(Square64 to, bool keep) {
+        *out = static_cast<Move>(from_bits | to);
+        out += keep;
+    }
 };
 
 // One ray: empty cells nearest first, then the blocking man if enemy. For
@@ -29,8 +36,8 @@ template <bool QUIETS, bool CAPTURES, int STEP>
 inline void slide(Cursor& cursor, const Board& board, Cell from, int enemy_bit) {
     if constexpr (!QUIETS) {
         // A scan ending on an empty cell or the man itself finds no enemy.
-        const Cell to = ray_stop<STEP>(board.occupied, CELL_TO_SQUARE64[from]);
-        if (board.squares[to] & enemy_bit) cursor.put(to);
+        const Square64 to = ray_stop_square<STEP>(board.occupied, CELL_TO_SQUARE64[from]);
+        cursor.put_if(to, board.squares[SQUARE64_TO_CELL[to]] & enemy_bit);
     } else {
         const int* squares = board.squares;
         Cell to = from + STEP;
@@ -42,8 +49,16 @@ inline void slide(Cursor& cursor, const Board& board, Cell from, int enemy_bit) 
 template <bool QUIETS, bool CAPTURES, int STEP>
 inline void jump(Cursor& cursor, const int* squares, Cell from, int enemy_bit) {
     const int target = squares[from + STEP];
-    if (QUIETS && target == 0) cursor.put(from + STEP);
-    if (CAPTURES && (target & enemy_bit)) cursor.put(from + STEP);
+    if constexpr (!QUIETS) {
+        // The same step on the 8x8 squares; off the board the move is
+        // garbage, and never kept.
+        constexpr int RANKS = (STEP + 8) >> 4;
+        constexpr int SQUARE_STEP = 8 * RANKS + (STEP - 16 * RANKS);
+        cursor.put_if(CELL_TO_SQUARE64[from] + SQUARE_STEP, target & enemy_bit);
+    } else {
+        if (target == 0) cursor.put(from + STEP);
+        if (CAPTURES && (target & enemy_bit)) cursor.put(from + STEP);
+    }
 }
 
 // The direction lists of knight, bishop, rook, queen and king, written out
