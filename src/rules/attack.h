@@ -84,6 +84,16 @@ inline bool attacks_from(const Board& board, int code, Cell from, Cell target) {
     return (ray_between(from, target) & board.occupied) == 0;
 }
 
+// Bit i set when the man on pieces[i] (a 0-ended list of at most 32) moves
+// along the line or jump to the cell on an empty board. Gathered without a
+// branch: which men line up with a cell is what the processor cannot guess.
+inline uint32_t lined_up_pieces(const Board& board, const int* pieces, Cell cell) {
+    uint32_t lined_up = 0;
+    for (int i = 0; pieces[i]; ++i)
+        lined_up |= static_cast<uint32_t>((delta_attack_mask[cell - pieces[i]] & board.squares[pieces[i]]) != 0) << i;
+    return lined_up;
+}
+
 // The men giving check to the side to move; entries after the last are 0.
 struct CheckInfo {
     int checker_count;
