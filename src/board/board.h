@@ -61,6 +61,9 @@ struct BoardState {
 };
 
 struct Board : BoardState {
+    // Bit Square64 set where a man stands: the squares array again, for the
+    // bit scans of board/rays.h.
+    uint64_t occupied;
     int squares[256];
     int list_index[256];
     int piece_list[2][32];

@@ -13,6 +13,9 @@ void board_init_list(Board& board) {
 bool board_list_checked(Board& board) {
     for (int& index : board.list_index) index = -1;
     board.total_count = 0;
+    board.occupied = 0;
+    for (Square64 s = 0; s < 64; ++s)
+        if (board.squares[SQUARE64_TO_CELL[s]] != 0) board.occupied |= uint64_t{1} << s;
     for (int& count : board.kind_count) count = 0;
 
     for (int colour = WHITE; colour <= BLACK; ++colour) {

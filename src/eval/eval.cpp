@@ -1,6 +1,7 @@
 #include "eval/eval.h"
 
 #include "board/pst.h"
+#include "board/rays.h"
 #include "board/score.h"
 #include "eval/endgame.h"
 #include "eval/king_passers.h"
@@ -10,20 +11,21 @@ namespace {
 // The cell of file 'a'..'h' and rank 1..8.
 constexpr Cell at(char file, int rank) { return ((rank + 3) << 4) | (file - 'a' + 4); }
 
-// Empty cells along the ray plus the blocking cell if it counts as a target.
+// Empty cells along the ray plus the blocking cell if it counts as a
+// target; the blocker comes from a bit scan rather than a walk. When the
+// scan stops on the ray's empty last cell, that cell counts as a target.
 template <int STEP>
-[[gnu::always_inline]] inline int ray_count(const int* squares, const int* target, Cell x) {
-    Cell y = x + STEP;
-    int count = 0;
-    for (; squares[y] == 0; y += STEP) ++count;
-    return count + target[squares[y]];
+[[gnu::always_inline]] inline int ray_count(const Board& board, const int* target, Cell x, Square64 s) {
+    const Cell stop = ray_stop<STEP>(board.occupied, s);
+    return ray_steps(x, stop) - 1 + target[board.squares[stop]];
 }
 
 // The direction lists of knight, bishop, rook and queen, written out so the
 // compiler unrolls them.
 template <int... STEPS>
-[[gnu::always_inline]] inline int ray_counts(const int* squares, const int* target, Cell x) {
-    return (ray_count<STEPS>(squares, target, x) + ...);
+[[gnu::always_inline]] inline int ray_counts(const Board& board, const int* target, Cell x) {
+    const Square64 s = CELL_TO_SQUARE64[x];
+    return (ray_count<STEPS>(board, target, x, s) + ...);
 }
 
 template <int... STEPS>
@@ -52,16 +54,16 @@ void piece_terms(const Board& board, const PawnEval& pawns, Weights w, ScorePair
                 mobility += {sign * w->mob_knight_op * (count - 4), sign * w->mob_knight_eg * (count - 4)};
                 break;
             case DIAGONAL_BIT:
-                count = ray_counts<-17, -15, 15, 17>(squares, target, x);
+                count = ray_counts<-17, -15, 15, 17>(board, target, x);
                 mobility += {sign * w->mob_bishop_op * (count - 6), sign * w->mob_bishop_eg * (count - 6)};
                 break;
             case STRAIGHT_BIT:
-                count = ray_counts<-16, -1, 1, 16>(squares, target, x);
+                count = ray_counts<-16, -1, 1, 16>(board, target, x);
                 mobility += {sign * w->mob_rook_op * (count - 7), sign * w->mob_rook_eg * (count - 7)};
                 if (on_seventh && seventh_open) seventh += {sign * w->seventh_rook_op, sign * w->seventh_rook_eg};
                 break;
             default:
-                count = ray_counts<-17, -16, -15, -1, 1, 15, 16, 17>(squares, target, x);
+                count = ray_counts<-17, -16, -15, -1, 1, 15, 16, 17>(board, target, x);
                 mobility += {sign * w->mob_queen_op * (count - 13), sign * w->mob_queen_eg * (count - 13)};
                 if (on_seventh && seventh_open) seventh += {sign * w->seventh_queen_op, sign * w->seventh_queen_eg};
                 break;

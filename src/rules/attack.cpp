@@ -1,12 +1,17 @@
 #include "rules/attack.h"
 
+#include <bit>
+
 bool is_attacked(const Board& board, Cell cell, int colour) {
     const int pawn = pawn_code_of(colour);
     const int behind = cell - pawn_step(colour);
     if (board.squares[behind + 1] == pawn || board.squares[behind - 1] == pawn) return true;
 
-    for (const int* list = board.piece_list[colour]; *list; ++list)
-        if (attacks_from(board.squares, board.squares[*list], *list, cell)) return true;
+    const int* pieces = board.piece_list[colour];
+    for (uint32_t lined_up = lined_up_pieces(board, pieces, cell); lined_up != 0; lined_up &= lined_up - 1) {
+        const Cell from = pieces[std::countr_zero(lined_up)];
+        if ((ray_between(from, cell) & board.occupied) == 0) return true;
+    }
     return false;
 }
 
@@ -29,18 +34,15 @@ void check_info_build(CheckInfo& info, const Board& board) {
 
     // Only positions set up from odd FEN text have more than two checkers;
     // two already leave the king nothing but to move, so the rest are dropped.
-    for (const int* list = board.piece_list[other] + 1; *list && n < 2; ++list) {
-        const int from = *list;
+    const int* pieces = board.piece_list[other] + 1;
+    for (uint32_t lined_up = lined_up_pieces(board, pieces, king); lined_up != 0 && n < 2; lined_up &= lined_up - 1) {
+        const int from = pieces[std::countr_zero(lined_up)];
         const int code = board.squares[from];
         const int delta = king - from;
-        if ((delta_attack_mask[delta] & code) == 0) continue;
         if (code & (DIAGONAL_BIT | STRAIGHT_BIT)) {
-            const int step = delta_ray_step[delta];
-            int x = from + step;
-            while (board.squares[x] == 0) x += step;
-            if (x != king) continue;
+            if (ray_between(from, king) & board.occupied) continue;
             info.checker_cells[n] = from;
-            info.checker_directions[n++] = -step;
+            info.checker_directions[n++] = -delta_ray_step[delta];
         } else {
             info.checker_cells[n] = from;
             info.checker_directions[n++] = 0;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "board/board.h"
+#include "board/rays.h"
 
 // Cell differences between two playing cells lie in -119..+119; each delta
 // table is 239 entries addressed through a pointer to its middle, so code
@@ -78,13 +79,19 @@ inline int distance(Cell a, Cell b) { return delta_distance[a - b]; }
 // A man of code `code` standing on `from` attacks `target`: the delta is one
 // of its moves and, for a slider, every cell between is empty. What stands
 // on `from` and `target` themselves is not looked at.
-inline bool attacks_from(const int* squares, int code, Cell from, Cell target) {
-    const int delta = target - from;
-    if ((delta_attack_mask[delta] & code) == 0) return false;
-    const int step = delta_attack_step[delta];
-    Cell x = from + step;
-    while (x != target && squares[x] == 0) x += step;
-    return x == target;
+inline bool attacks_from(const Board& board, int code, Cell from, Cell target) {
+    if ((delta_attack_mask[target - from] & code) == 0) return false;
+    return (ray_between(from, target) & board.occupied) == 0;
+}
+
+// Bit i set when the man on pieces[i] (a 0-ended list of at most 32) moves
+// along the line or jump to the cell on an empty board. Gathered without a
+// branch: which men line up with a cell is what the processor cannot guess.
+inline uint32_t lined_up_pieces(const Board& board, const int* pieces, Cell cell) {
+    uint32_t lined_up = 0;
+    for (int i = 0; pieces[i]; ++i)
+        lined_up |= static_cast<uint32_t>((delta_attack_mask[cell - pieces[i]] & board.squares[pieces[i]]) != 0) << i;
+    return lined_up;
 }
 
 // The men giving check to the side to move; entries after the last are 0.

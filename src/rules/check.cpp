@@ -29,7 +29,7 @@ bool move_gives_check(Move move, Board& board) {
     const Cell from = move_from_cell(move);
     const Cell to = move_to_cell(move);
     // The mover still stands on `from`, which therefore blocks the walk.
-    if (attacks_from(board.squares, board.squares[from], to, king)) return true;
+    if (attacks_from(board, board.squares[from], to, king)) return true;
     return is_pinned(board, from, other) && delta_ray_step[king - to] != delta_ray_step[king - from];
 }
 
@@ -100,7 +100,7 @@ void gen_quiet_checks(MoveList& list, const Board& board) {
         if (code & SLIDER_BITS) {
             for (const int* d = PIECE_DELTAS[code]; *d; ++d)
                 for (Cell to = from + *d; squares[to] == 0; to += *d)
-                    if (attacks_from(squares, code, to, king)) append(list, from, to);
+                    if (attacks_from(board, code, to, king)) append(list, from, to);
         } else if (code & KNIGHT_BIT) {
             for (const int* d = PIECE_DELTAS[code]; *d; ++d) {
                 const Cell to = from + *d;

@@ -13,8 +13,8 @@ inline void append(MoveList& list, Cell from, Cell to, int flags = 0) {
 }
 
 // The piece on `from` attacks `target` along an open line (or by a jump).
-inline bool piece_reaches(const int* squares, Cell from, Cell target) {
-    return attacks_from(squares, squares[from], from, target);
+inline bool piece_reaches(const Board& board, Cell from, Cell target) {
+    return attacks_from(board, board.squares[from], from, target);
 }
 
 // Whether the en-passant capture from `from` onto `target` leaves the king
@@ -116,7 +116,7 @@ bool gen_evasions(MoveList& list, const Board& board, const CheckInfo& check_inf
 
     for (const int* entry = board.piece_list[side] + 1; *entry; ++entry) {
         const Cell from = *entry;
-        if (!piece_reaches(squares, from, checker)) continue;
+        if (!piece_reaches(board, from, checker)) continue;
         if (legal && is_pinned(board, from, side)) continue;
         if (stop_at_first) return true;
         append(list, from, checker);
@@ -140,7 +140,7 @@ bool gen_evasions(MoveList& list, const Board& board, const CheckInfo& check_inf
         }
         for (const int* entry = board.piece_list[side] + 1; *entry; ++entry) {
             const Cell from = *entry;
-            if (!piece_reaches(squares, from, block)) continue;
+            if (!piece_reaches(board, from, block)) continue;
             if (legal && is_pinned(board, from, side)) continue;
             if (stop_at_first) return true;
             append(list, from, block);

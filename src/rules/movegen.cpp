@@ -2,6 +2,7 @@
 
 #include <initializer_list>
 
+#include "board/rays.h"
 #include "rules/attack.h"
 
 namespace {
@@ -20,29 +21,51 @@ struct Cursor {
     Move* out;
     int from_bits;
     void put(Cell to) { *out++ = static_cast<Move>(from_bits | cell_square(to)); }
+    // Writes the move always and keeps it only when `keep`: whether a cell
+    // holds an enemy man is a branch the processor cannot guess. The list
+    // always has a slot past its moves.
+    void put_if(Square64 to, bool keep) {
+        *out = static_cast<Move>(from_bits | to);
+        out += keep;
+    }
 };
 
-// One ray: empty cells nearest first, then the blocking man if enemy.
+// One ray: empty cells nearest first, then the blocking man if enemy. For
+// captures alone the blocker comes from a bit scan, with no walk.
 template <bool QUIETS, bool CAPTURES, int STEP>
-inline void slide(Cursor& cursor, const int* squares, Cell from, int enemy_bit) {
-    Cell to = from + STEP;
-    for (; squares[to] == 0; to += STEP)
-        if (QUIETS) cursor.put(to);
-    if (CAPTURES && (squares[to] & enemy_bit)) cursor.put(to);
+inline void slide(Cursor& cursor, const Board& board, Cell from, int enemy_bit) {
+    if constexpr (!QUIETS) {
+        // A scan ending on an empty cell or the man itself finds no enemy.
+        const Square64 to = ray_stop_square<STEP>(board.occupied, CELL_TO_SQUARE64[from]);
+        cursor.put_if(to, board.squares[SQUARE64_TO_CELL[to]] & enemy_bit);
+    } else {
+        const int* squares = board.squares;
+        Cell to = from + STEP;
+        for (; squares[to] == 0; to += STEP) cursor.put(to);
+        if (CAPTURES && (squares[to] & enemy_bit)) cursor.put(to);
+    }
 }
 
 template <bool QUIETS, bool CAPTURES, int STEP>
 inline void jump(Cursor& cursor, const int* squares, Cell from, int enemy_bit) {
     const int target = squares[from + STEP];
-    if (QUIETS && target == 0) cursor.put(from + STEP);
-    if (CAPTURES && (target & enemy_bit)) cursor.put(from + STEP);
+    if constexpr (!QUIETS) {
+        // The same step on the 8x8 squares; off the board the move is
+        // garbage, and never kept.
+        constexpr int RANKS = (STEP + 8) >> 4;
+        constexpr int SQUARE_STEP = 8 * RANKS + (STEP - 16 * RANKS);
+        cursor.put_if(CELL_TO_SQUARE64[from] + SQUARE_STEP, target & enemy_bit);
+    } else {
+        if (target == 0) cursor.put(from + STEP);
+        if (CAPTURES && (target & enemy_bit)) cursor.put(from + STEP);
+    }
 }
 
 // The direction lists of knight, bishop, rook, queen and king, written out
 // in their list order.
 template <bool QUIETS, bool CAPTURES, int... STEPS>
-inline void slides(Cursor& cursor, const int* squares, Cell from, int enemy_bit) {
-    (slide<QUIETS, CAPTURES, STEPS>(cursor, squares, from, enemy_bit), ...);
+inline void slides(Cursor& cursor, const Board& board, Cell from, int enemy_bit) {
+    (slide<QUIETS, CAPTURES, STEPS>(cursor, board, from, enemy_bit), ...);
 }
 
 template <bool QUIETS, bool CAPTURES, int... STEPS>
@@ -62,13 +85,13 @@ inline void add_piece_moves(MoveList& list, const Board& board, int enemy_bit) {
             jumps<QUIETS, CAPTURES, -33, -31, -18, -14, 14, 18, 31, 33>(cursor, squares, from, enemy_bit);
             break;
         case DIAGONAL_BIT:
-            slides<QUIETS, CAPTURES, -17, -15, 15, 17>(cursor, squares, from, enemy_bit);
+            slides<QUIETS, CAPTURES, -17, -15, 15, 17>(cursor, board, from, enemy_bit);
             break;
         case STRAIGHT_BIT:
-            slides<QUIETS, CAPTURES, -16, -1, 1, 16>(cursor, squares, from, enemy_bit);
+            slides<QUIETS, CAPTURES, -16, -1, 1, 16>(cursor, board, from, enemy_bit);
             break;
         case DIAGONAL_BIT | STRAIGHT_BIT:
-            slides<QUIETS, CAPTURES, -17, -16, -15, -1, 1, 15, 16, 17>(cursor, squares, from, enemy_bit);
+            slides<QUIETS, CAPTURES, -17, -16, -15, -1, 1, 15, 16, 17>(cursor, board, from, enemy_bit);
             break;
         default:
             jumps<QUIETS, CAPTURES, -17, -16, -15, -1, 1, 15, 16, 17>(cursor, squares, from, enemy_bit);

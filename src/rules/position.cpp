@@ -19,7 +19,7 @@ int checker_count(const Board& board) {
     const Cell behind = king - pawn_step(side ^ 1);
     int count = (board.squares[behind + 1] == pawn) + (board.squares[behind - 1] == pawn);
     for (const int* list = board.piece_list[side ^ 1] + 1; *list; ++list)
-        count += attacks_from(board.squares, board.squares[*list], *list, king);
+        count += attacks_from(board, board.squares[*list], *list, king);
     return count;
 }
 

@@ -1,5 +1,7 @@
 #include "rules/see.h"
 
+#include <bit>
+
 #include "rules/attack.h"
 #include "rules/movegen.h"
 
@@ -15,9 +17,11 @@ inline int colour_of(int code) { return (code & BLACK_BIT) ? BLACK : WHITE; }
 // directly, pieces in list order (the king included), then the pawns.
 void collect_attackers(AttackerList& list, const Board& board, int colour, Cell target, Cell skip) {
     const int* squares = board.squares;
-    for (const int* entry = board.piece_list[colour]; *entry; ++entry)
-        if (*entry != skip && attacks_from(squares, squares[*entry], *entry, target))
-            attacker_insert(list, *entry, board);
+    const int* pieces = board.piece_list[colour];
+    for (uint32_t lined_up = lined_up_pieces(board, pieces, target); lined_up != 0; lined_up &= lined_up - 1) {
+        const Cell from = pieces[std::countr_zero(lined_up)];
+        if (from != skip && (ray_between(from, target) & board.occupied) == 0) attacker_insert(list, from, board);
+    }
     const int pawn = pawn_code_of(colour);
     const Cell behind = target - pawn_step(colour);
     if (behind + 1 != skip && squares[behind + 1] == pawn) attacker_insert(list, behind + 1, board);

@@ -41,12 +41,7 @@ bool pawn_move_fits(Cell from, Cell to, const Board& board, int enemy_bit) {
 
 // The man moves along the delta and nothing stands between the two cells.
 bool piece_move_fits(int piece, Cell from, Cell to, const Board& board) {
-    const int delta = to - from;
-    if ((delta_attack_mask[delta] & piece) == 0) return false;
-    const int step = delta_attack_step[delta];
-    Cell x = from + step;
-    while (x != to && board.squares[x] == 0) x += step;
-    return x == to;
+    return attacks_from(board, piece, from, to);
 }
 
 void value_by_mvv_lva(MoveList& list, const Board& board) {

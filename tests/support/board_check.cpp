@@ -56,6 +56,8 @@ bool board_consistent(const Board& board, std::string* why) {
             if (board.list_index[x] != -1) return fail(why, cell_name(x) + " edge has a list index");
             continue;
         }
+        const bool marked = (board.occupied >> CELL_TO_SQUARE64[x]) & 1;
+        if (marked != (code != 0)) return fail(why, cell_name(x) + " occupied bit disagrees with the cell");
         if (code == 0) {
             if (board.list_index[x] != -1) return fail(why, cell_name(x) + " empty with list index");
             continue;
@@ -142,6 +144,7 @@ bool board_equal(const Board& a, const Board& b, std::string* why) {
     if (a.field != b.field) return fail(why, #field)
 
     SAME_ARRAY(squares);
+    SAME(occupied);
     SAME_ARRAY(list_index);
     SAME_ARRAY(piece_count);
     SAME_ARRAY(pawn_count);
