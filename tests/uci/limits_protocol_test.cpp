@@ -221,3 +221,64 @@ TEST(SearchMoves, Chess960CastlingIsTheKingTakingItsRook) {
     EXPECT_EQ(last_lines, (Lines{"e1h1", "h2h3"}));
     engine_stop(engine);
 }
+
+namespace {
+
+// A game of the engine against itself on a real clock, as an interface
+// keeps it: each side's clock loses the time from "go" to "bestmove" and
+// gains the increment; with a move count it is refilled every `period`
+// moves. Returns the least any clock held after a move, in milliseconds.
+struct ClockGame {
+    const char* option;  // a setoption line, or "" for the defaults
+    int clock_ms;
+    int increment_ms;
+    int period;          // moves per refill, 0 for a whole-game clock
+    int moves;           // per side
+};
+
+long long least_clock_left(const ClockGame& game) {
+    EngineProcess engine;
+    start(engine, {game.option, "ucinewgame"});
+    long long clocks[2] = {game.clock_ms, game.clock_ms};
+    long long least = game.clock_ms;
+    std::string moves;
+    Lines lines;
+    for (int ply = 0; ply < 2 * game.moves; ++ply) {
+        const int side = ply % 2;
+        const int move_number = ply / 2;
+        std::string go = "go wtime " + std::to_string(clocks[0]) + " btime " + std::to_string(clocks[1]) +
+                         " winc " + std::to_string(game.increment_ms) + " binc " +
+                         std::to_string(game.increment_ms);
+        if (game.period > 0) go += " movestogo " + std::to_string(game.period - move_number % game.period);
+        engine_send(engine, "position startpos" + (moves.empty() ? "" : " moves" + moves));
+        clocks[side] -= answer_ms(engine, go, lines);
+        least = std::min(least, clocks[side]);
+        clocks[side] += game.increment_ms;
+        if (game.period > 0 && (move_number + 1) % game.period == 0) clocks[side] += game.clock_ms;
+        const std::string best = lines.empty() ? "" : lines.back();
+        if (best.compare(0, 9, "bestmove ") != 0 || best.compare(9, 4, "0000") == 0) break;
+        moves += " " + best.substr(9, best.find(' ', 9) - 9);
+    }
+    engine_send(engine, "quit");
+    engine_wait(engine);
+    engine_stop(engine);
+    return least;
+}
+
+}  // namespace
+
+// A short clock and a clock shared by a move count are never overstepped,
+// with the default allocation and with the time rules of frontier pruning.
+TEST(ClockGames, NoClockIsOverstepped) {
+    const std::string ON = "setoption name Frontier Pruning value true";
+    const ClockGame GAMES[] = {
+        {"", 2000, 20, 0, 30},
+        {ON.c_str(), 2000, 20, 0, 30},
+        {"", 1000, 0, 10, 20},
+        {ON.c_str(), 1000, 0, 10, 20},
+    };
+    for (const ClockGame& game : GAMES) {
+        SCOPED_TRACE(std::string(game.option) + " clock " + std::to_string(game.clock_ms));
+        EXPECT_GT(least_clock_left(game), 0);
+    }
+}
