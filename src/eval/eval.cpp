@@ -203,6 +203,8 @@ void eval_caches_release(EvalCaches& caches) {
 
 int eval_position(const Board& board, int alpha, int beta, const EvalCaches& caches) {
     if (caches.weights == &EVAL_WEIGHTS) return evaluate<false>(board, alpha, beta, nullptr, caches, DefaultWeights{});
+    if (caches.weights == &EVAL_WEIGHTS_TUNED)
+        return evaluate<false>(board, alpha, beta, nullptr, caches, TunedWeights{});
     return evaluate<false>(board, alpha, beta, nullptr, caches, caches.weights);
 }
 
@@ -259,4 +261,5 @@ void eval_patterns(const Board& board, int& opening, int& endgame, Weights w) {
 }
 
 template void eval_patterns(const Board&, int&, int&, DefaultWeights);
+template void eval_patterns(const Board&, int&, int&, TunedWeights);
 template void eval_patterns(const Board&, int&, int&, RuntimeWeights);

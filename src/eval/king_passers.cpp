@@ -74,6 +74,7 @@ void eval_king_shelter(const Board& board, const MaterialEval& material, int& op
 }
 
 template void eval_king_shelter(const Board&, const MaterialEval&, int&, DefaultWeights);
+template void eval_king_shelter(const Board&, const MaterialEval&, int&, TunedWeights);
 template void eval_king_shelter(const Board&, const MaterialEval&, int&, RuntimeWeights);
 
 template <typename Weights>
@@ -129,4 +130,5 @@ void eval_passers(const Board& board, const PawnEval& pawns, int& opening, int& 
 }
 
 template void eval_passers(const Board&, const PawnEval&, int&, int&, DefaultWeights);
+template void eval_passers(const Board&, const PawnEval&, int&, int&, TunedWeights);
 template void eval_passers(const Board&, const PawnEval&, int&, int&, RuntimeWeights);

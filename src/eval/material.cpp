@@ -165,6 +165,7 @@ MaterialEval material_probe(const Board& board, const MaterialTable& table, Weig
 }
 
 template MaterialEval material_probe(const Board&, const MaterialTable&, DefaultWeights);
+template MaterialEval material_probe(const Board&, const MaterialTable&, TunedWeights);
 template MaterialEval material_probe(const Board&, const MaterialTable&, RuntimeWeights);
 
 MaterialEval material_probe(const Board& board, const MaterialTable& table) {
@@ -230,6 +231,7 @@ MaterialEval material_compute(const Board& board, Weights weights) {
 }
 
 template MaterialEval material_compute(const Board&, DefaultWeights);
+template MaterialEval material_compute(const Board&, TunedWeights);
 template MaterialEval material_compute(const Board&, RuntimeWeights);
 
 bool recog_draw(const Board& board, const MaterialTable& table) {

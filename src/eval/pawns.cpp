@@ -122,6 +122,7 @@ PawnEval pawn_probe(const Board& board, const PawnTable& table, Weights weights)
 }
 
 template PawnEval pawn_probe(const Board&, const PawnTable&, DefaultWeights);
+template PawnEval pawn_probe(const Board&, const PawnTable&, TunedWeights);
 template PawnEval pawn_probe(const Board&, const PawnTable&, RuntimeWeights);
 
 PawnEval pawn_probe(const Board& board, const PawnTable& table) { return pawn_probe(board, table, DefaultWeights{}); }
@@ -140,4 +141,5 @@ PawnEval pawn_compute(const Board& board, Weights weights) {
 }
 
 template PawnEval pawn_compute(const Board&, DefaultWeights);
+template PawnEval pawn_compute(const Board&, TunedWeights);
 template PawnEval pawn_compute(const Board&, RuntimeWeights);

@@ -44,6 +44,8 @@ struct SearchLimits {
     bool single_reply_extension = true;
     // The "Frontier Pruning" option: the rules of search/frontier.h.
     bool frontier_pruning = false;
+    // The "Tuned Evaluation" option: EVAL_WEIGHTS_TUNED in place of EVAL_WEIGHTS.
+    bool tuned_evaluation = false;
     // A limited strength (UCI_LimitStrength): the depth and node caps hold
     // even under "infinite" and "ponder", the move is chosen among the
     // lines of the last complete iteration with `strength_draw` (uniform in
@@ -115,6 +117,7 @@ struct EngineSettings {
     bool ponder = false;
     bool single_reply_extension = true;
     bool frontier_pruning = false;
+    bool tuned_evaluation = false;
     bool limit_strength = false;
     int elo = 1700;
     bool chess960 = false;

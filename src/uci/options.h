@@ -47,6 +47,7 @@ inline constexpr OptionRow OPTION_ROWS[] = {
     // Off by default; on adds the horizon pruning rules of search/frontier.h.
     check_option("Frontier Pruning", "false", &EngineSettings::frontier_pruning),
     // Off by default; on evaluates with the fitted weights of eval/weights.h.
+    check_option("Tuned Evaluation", "false", &EngineSettings::tuned_evaluation),
     // A weaker opponent: the level of UCI_Elo (search/strength.h).
     check_option("UCI_LimitStrength", "false", &EngineSettings::limit_strength),
     spin_option("UCI_Elo", "1700", 1000, 1900, &EngineSettings::elo),

@@ -17,14 +17,16 @@ const char* const FENS[] = {
 // The same weights read at run time (the tuner's way) and compiled in (the
 // search's way) give the same value in every position and window.
 TEST(EvalWeights, RuntimeReadingMatchesCompiledIn) {
-    const EvalWeights copy = EVAL_WEIGHTS;
-    const EvalCaches fixed{PAWN_NO_TABLE, MATERIAL_NO_TABLE, &EVAL_WEIGHTS};
-    const EvalCaches runtime{PAWN_NO_TABLE, MATERIAL_NO_TABLE, &copy};
-    for (const std::string& fen : perft_fens()) {
-        const Board board = eval_board(fen.c_str());
-        for (const int window : {30000, 50}) {
-            EXPECT_EQ(eval_position(board, -window, window, fixed), eval_position(board, -window, window, runtime))
-                << fen << " window " << window;
+    for (const EvalWeights* compiled : {&EVAL_WEIGHTS, &EVAL_WEIGHTS_TUNED}) {
+        const EvalWeights copy = *compiled;
+        const EvalCaches fixed{PAWN_NO_TABLE, MATERIAL_NO_TABLE, compiled};
+        const EvalCaches runtime{PAWN_NO_TABLE, MATERIAL_NO_TABLE, &copy};
+        for (const std::string& fen : perft_fens()) {
+            const Board board = eval_board(fen.c_str());
+            for (const int window : {30000, 50}) {
+                EXPECT_EQ(eval_position(board, -window, window, fixed), eval_position(board, -window, window, runtime))
+                    << fen << " window " << window << (compiled == &EVAL_WEIGHTS ? " default" : " tuned");
+            }
         }
     }
 }

@@ -19,6 +19,7 @@ inline const std::vector<std::string> UCI_REPLY = {
     "option name Threads type spin default 1 min 1 max 256",
     "option name UCI_Chess960 type check default false",
     "option name Frontier Pruning type check default false",
+    "option name Tuned Evaluation type check default false",
     "option name UCI_LimitStrength type check default false",
     "option name UCI_Elo type spin default 1700 min 1000 max 1900",
     "option name OwnBook type check default false",

@@ -1,6 +1,7 @@
 // texel-positions: the quiet positions of self-play games, each labelled with
 // the game's result, for texel-tune. One line per position:
-//   FEN;RESULT   (RESULT 1, 0.5 or 0 for white's score in the game)
+//   FEN;RESULT;GAME   (RESULT 1, 0.5 or 0 for white's score in the game;
+//                      GAME the game's number, so the tuner can hold out whole games)
 // Skipped: the opening plies, positions in check, positions whose
 // quiescence value differs from the static evaluation (a capture or a check
 // is pending), and games without a decisive or drawn result.
@@ -86,7 +87,7 @@ int main(int argc, char** argv) {
             pgn_start_board(game, *board, nullptr);
             for (size_t ply = 0; ply < game.moves.size(); ++ply) {
                 if (static_cast<int>(ply) >= skip_plies && quiet(*probe, *board)) {
-                    printf("%s;%s\n", board_to_fen(*board, CASTLING_X_FEN).c_str(), label);
+                    printf("%s;%s;%ld\n", board_to_fen(*board, CASTLING_X_FEN).c_str(), label, games);
                     ++positions;
                 }
                 UndoRecord undo;

@@ -22,4 +22,4 @@ if [ "$GAMES" -gt 0 ]; then
 fi
 # The first 16 plies are the opening book's and the first replies to it.
 "$BUILD/tools/texel/texel-positions" 16 "$OUTDIR/games.pgn" "$@" > "$OUTDIR/positions.txt"
-"$BUILD/tools/texel/texel-tune" "$OUTDIR/positions.txt" --threads "$CONC" --out "$OUTDIR/tuned.h"
+"$BUILD/tools/texel/texel-tune" "$OUTDIR/positions.txt" --threads "$CONC" --ridge 1e-7 --out "$OUTDIR/tuned.h"

@@ -1,12 +1,19 @@
 // texel-tune: fits the evaluation's weights to game results (Texel's
 // method). Reads texel-positions output, fits the logistic scale K of
 // sigmoid(K * eval) against the results with the default weights, then
-// moves one weight at a time by its step while the mean squared error
-// falls. Every tenth position is held out and its error reported, to show
-// the fit is not learning the sample. The weights are printed as C++ for
+// moves one weight at a time by its step, and on in the same direction,
+// while the error falls. The pinned weights (default the pawn's: the
+// search's margins are in pawns of 100) stay at their default values. The
+// error can carry a ridge term, RIDGE times the sum of each weight's squared
+// distance from its default in steps, so that a weight moves only for a
+// real gain. Every tenth game is held out and its error reported, to show
+// the fit is not learning its own games (a file without game numbers holds
+// out every tenth position). The weights are printed as C++ for
 // eval/weights.h after every pass, to the file named by --out.
 //
 // usage: texel-tune POSITIONS [--threads N] [--passes N] [--limit N] [--out FILE]
+//                   [--pin NAME,NAME...|none] [--ridge RIDGE]
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -28,6 +35,7 @@ namespace {
 struct Sample {
     std::string fen;
     double result;  // white's score in the game
+    bool held;      // held out of the fit
 };
 
 struct Field {
@@ -78,7 +86,7 @@ void error_slice(const std::vector<Sample>& samples, size_t first, size_t step, 
         int value = eval_position(*board, -SCORE_MATE, SCORE_MATE, caches);
         if (board->side_to_move == BLACK) value = -value;
         const double miss = samples[i].result - sigmoid(k, value);
-        if (i % 10 == 9) {
+        if (samples[i].held) {
             sums.held += miss * miss;
             ++sums.held_count;
         } else {
@@ -130,6 +138,38 @@ double fit_k(const std::vector<Sample>& samples, int threads) {
     return (low + high) / 2.0;
 }
 
+bool pinned(const Field& field, const std::string& pins) {
+    const std::string name = field.name;
+    for (size_t at = 0; at <= pins.size();) {
+        const size_t comma = std::min(pins.find(',', at), pins.size());
+        if (pins.compare(at, comma - at, name) == 0 && comma - at == name.size()) return true;
+        at = comma + 1;
+    }
+    return false;
+}
+
+// The ridge term: squared distance from the defaults, in steps.
+double ridge_of(const EvalWeights& weights, double ridge) {
+    double sum = 0.0;
+    for (const Field& field : FIELDS) {
+        const double steps = static_cast<double>(weights.*field.member - EVAL_WEIGHTS.*field.member) / field.step;
+        sum += steps * steps;
+    }
+    return ridge * sum;
+}
+
+// One line of texel-positions output: FEN;RESULT[;GAME].
+bool parse_sample(const std::string& line, size_t index, Sample& sample) {
+    const size_t first = line.find(';');
+    if (first == std::string::npos) return false;
+    const size_t second = line.find(';', first + 1);
+    sample.fen = line.substr(0, first);
+    sample.result = atof(line.c_str() + first + 1);
+    const long game = second == std::string::npos ? -1 : atol(line.c_str() + second + 1);
+    sample.held = (game >= 0 ? static_cast<size_t>(game) : index) % 10 == 9;
+    return true;
+}
+
 void print_weights(FILE* out, const EvalWeights& w, const char* note) {
     fprintf(out, "// %s\n", note);
     fprintf(out, "inline constexpr EvalWeights EVAL_WEIGHTS_TUNED = {\n");
@@ -149,28 +189,35 @@ void print_weights(FILE* out, const EvalWeights& w, const char* note) {
 
 int main(int argc, char** argv) {
     if (argc < 2) {
-        fprintf(stderr, "usage: texel-tune POSITIONS [--threads N] [--passes N] [--limit N] [--out FILE]\n");
+        fprintf(stderr,
+                "usage: texel-tune POSITIONS [--threads N] [--passes N] [--limit N] [--out FILE]\n"
+                "                  [--pin NAME,NAME...|none] [--ridge RIDGE]\n");
         return 2;
     }
     int threads = 3;
     int passes = 20;
     long limit = 0;
     const char* out_path = nullptr;
+    std::string pins = "pawn_op,pawn_eg";
+    double ridge = 0.0;
     for (int i = 2; i + 1 < argc; i += 2) {
         if (!strcmp(argv[i], "--threads")) threads = atoi(argv[i + 1]);
         else if (!strcmp(argv[i], "--passes")) passes = atoi(argv[i + 1]);
         else if (!strcmp(argv[i], "--limit")) limit = atol(argv[i + 1]);
         else if (!strcmp(argv[i], "--out")) out_path = argv[i + 1];
+        else if (!strcmp(argv[i], "--pin")) pins = argv[i + 1];
+        else if (!strcmp(argv[i], "--ridge")) ridge = atof(argv[i + 1]);
     }
     std::vector<Sample> samples;
     std::ifstream in(argv[1]);
     for (std::string line; std::getline(in, line);) {
-        const size_t cut = line.rfind(';');
-        if (cut == std::string::npos) continue;
-        samples.push_back({line.substr(0, cut), atof(line.c_str() + cut + 1)});
+        Sample sample;
+        if (!parse_sample(line, samples.size(), sample)) continue;
+        samples.push_back(std::move(sample));
         if (limit > 0 && static_cast<long>(samples.size()) >= limit) break;
     }
-    fprintf(stderr, "texel-tune: %zu positions, %d threads\n", samples.size(), threads);
+    fprintf(stderr, "texel-tune: %zu positions, %d threads, pinned %s, ridge %g\n", samples.size(), threads,
+            pins.c_str(), ridge);
     const auto start = std::chrono::steady_clock::now();
     const auto seconds = [&] {
         return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -181,20 +228,30 @@ int main(int argc, char** argv) {
     ErrorSums best = error_of(samples, weights, k, threads);
     fprintf(stderr, "K %.4f: error %.6f, held out %.6f (%.0f s)\n", k, best.fit, best.held, seconds());
     const ErrorSums initial = best;
+    double best_cost = best.fit;
     for (int pass = 1; pass <= passes; ++pass) {
         int changed = 0;
         for (const Field& field : FIELDS) {
+            if (pinned(field, pins)) continue;
             int& value = weights.*field.member;
-            const int original = value;
             for (int direction : {1, -1}) {
-                value = original + direction * field.step;
-                const ErrorSums trial = error_of(samples, weights, k, threads);
-                if (trial.fit < best.fit) {
+                // On along a direction while it gains, a few steps a pass at most.
+                int moved = 0;
+                for (; moved < 8; ++moved) {
+                    value += direction * field.step;
+                    const ErrorSums trial = error_of(samples, weights, k, threads);
+                    const double cost = trial.fit + ridge_of(weights, ridge);
+                    if (cost >= best_cost) {
+                        value -= direction * field.step;
+                        break;
+                    }
                     best = trial;
+                    best_cost = cost;
+                }
+                if (moved > 0) {
                     ++changed;
                     break;
                 }
-                value = original;
             }
         }
         fprintf(stderr, "pass %d: %d changed, error %.6f, held out %.6f (%.0f s)\n", pass, changed, best.fit,
