@@ -34,6 +34,9 @@ struct SearchLimits {
     bool time_capped;
     double time_budget;  // seconds: the normal target for this move
     double time_ceiling; // seconds: the search stops wherever it is
+    // The budget and ceiling are the soft and hard limits of
+    // search/time_rules.h, and its stop rules apply.
+    bool time_rules = false;
     bool nodes_capped;
     int64_t node_cap;    // the search stops once it has searched this many
     // The root moves to search ("searchmoves"); empty means every legal move.

@@ -35,6 +35,7 @@ void worker_reset(SearchWorker& worker) {
     root.best_changed = false;
     root.easy_move = false;
     root.stop_soon = false;
+    root.clock_rules = TimeRulesState{MOVE_NONE, 0, 0};
     worker.max_height = 0;
     worker.nodes = 0;
     worker.nodes_published = 0;
@@ -121,7 +122,13 @@ bool search_stop_rules(SearchWorker& worker, int iteration, bool iteration_done)
     const bool depth_spent =
         limits.depth_capped && (iteration_done ? iteration >= limits.depth_cap : iteration > limits.depth_cap);
     if (depth_spent || nodes_spent) root.stop_soon = true;
-    if (limits.time_capped && iteration_done) {
+    if (limits.time_capped && limits.time_rules && iteration_done) {
+        // No new iteration past the soft limit, as the root's last
+        // iterations stretch or shrink it.
+        const TimeRulesLimits clock_limits{budget, limits.time_ceiling};
+        if (elapsed >= time_rules_iteration_done(root.clock_rules, worker.best.move, worker.best.value, clock_limits))
+            root.stop_soon = true;
+    } else if (limits.time_capped && iteration_done) {
         // A new iteration is started only while the budget allows it: not
         // after it, after a fifth of it for an easy move, after three fifths
         // while the best move stays and its value does not fall.
@@ -129,10 +136,11 @@ bool search_stop_rules(SearchWorker& worker, int iteration, bool iteration_done)
         if (elapsed >= 0.2 * budget && root.easy_move) root.stop_soon = true;
         if (elapsed >= 0.6 * budget && !root.value_dropped_before && !root.best_changed) root.stop_soon = true;
     } else if (limits.time_capped) {
-        // Inside an iteration: the ceiling, or the budget while still on the
-        // first root move with no fall in value.
+        // Inside an iteration: the ceiling, or (without the time rules) the
+        // budget while still on the first root move with no fall in value.
         if (elapsed >= limits.time_ceiling) root.stop_soon = true;
-        if (elapsed >= budget && !root.value_dropped && !root.value_dropped_before && root.current_index == 0)
+        if (elapsed >= budget && !limits.time_rules && !root.value_dropped && !root.value_dropped_before &&
+            root.current_index == 0)
             root.stop_soon = true;
     }
     if (shared.stop_requested) return true;

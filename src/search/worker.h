@@ -12,6 +12,7 @@
 #include "search/engine.h"
 #include "search/ordering.h"
 #include "search/pruned_state.h"
+#include "search/time_rules.h"
 #include "search/values.h"
 
 constexpr int CHECK_PERIOD = 10000;
@@ -43,6 +44,7 @@ struct RootList {
     bool best_changed;
     bool easy_move;
     bool stop_soon;
+    TimeRulesState clock_rules;
 };
 
 // A root move's exact value and line, kept when several lines are reported.

@@ -9,6 +9,7 @@
 #include "board/move.h"
 #include "rules/position.h"
 #include "search/strength.h"
+#include "search/time_rules.h"
 #include "search/worker.h"
 #include "shell/shell.h"
 
@@ -187,6 +188,18 @@ static void read_root_moves(const GoRequest& request, const Board& position, boo
     }
 }
 
+// With frontier pruning on, a clock (not a move time) is spent by the time
+// rules instead; a limited strength keeps the plain allocation.
+static void choose_time_rules(const GoRequest& request, int side_to_move, double move_overhead, SearchLimits& limits) {
+    const std::optional<double> clock = side_to_move == BLACK ? request.btime : request.wtime;
+    if (!clock || request.movetime || !limits.time_capped) return;
+    const double increment = side_to_move == BLACK ? request.binc : request.winc;
+    const TimeRulesLimits rules = time_rules_limits(*clock, increment, request.movestogo, move_overhead);
+    limits.time_rules = true;
+    limits.time_budget = rules.soft;
+    limits.time_ceiling = rules.hard;
+}
+
 SearchLimits go_search_limits(const GoRequest& request, const EngineSettings& settings, const Board& position,
                               std::mt19937_64& random) {
     SearchLimits limits{};
@@ -196,6 +209,8 @@ SearchLimits go_search_limits(const GoRequest& request, const EngineSettings& se
     // Read once here; the nodes test the copied flag.
     limits.frontier_pruning = settings.frontier_pruning;
     limits.tuned_evaluation = settings.tuned_evaluation;
+    if (settings.frontier_pruning && !settings.limit_strength)
+        choose_time_rules(request, position.side_to_move, settings.move_overhead_ms / 1000.0, limits);
     if (settings.limit_strength) limit_strength(settings, random, limits);
     read_root_moves(request, position, settings.chess960, limits.root_moves);
     return limits;
