@@ -5,6 +5,8 @@ void board_wipe(Board& board) {
     for (int rank = 4; rank <= 11; ++rank)
         for (int file = 4; file <= 11; ++file) board.squares[16 * rank + file] = 0;
     board.occupied = 0;
+    board.colour_occupied[WHITE] = 0;
+    board.colour_occupied[BLACK] = 0;
     board.side_to_move = -1;
     board.castling = 0;
     board.ep_square = 0;

@@ -64,6 +64,9 @@ struct Board : BoardState {
     // Bit Square64 set where a man stands: the squares array again, for the
     // bit scans of board/rays.h.
     uint64_t occupied;
+    // The same bits for each colour's men alone: what a move may take, and
+    // where a man may not go.
+    uint64_t colour_occupied[2];
     int squares[256];
     int list_index[256];
     int piece_list[2][32];

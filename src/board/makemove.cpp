@@ -23,6 +23,7 @@ inline void list_remove(Board& board, Cell cell, int code, int colour) {
     list[--count] = 0;
     board.squares[cell] = 0;
     board.occupied ^= cell_bit(cell);
+    board.colour_occupied[colour] ^= cell_bit(cell);
     board.list_index[cell] = -1;
     if (pawn) board.pawn_files[colour][cell_file(cell)] ^= pawn_rank_bit(cell, colour);
     --board.total_count;
@@ -42,6 +43,7 @@ inline void list_insert(Board& board, Cell cell, int code, int colour, int index
     list[++count] = 0;
     board.squares[cell] = code;
     board.occupied |= cell_bit(cell);
+    board.colour_occupied[colour] |= cell_bit(cell);
     board.list_index[cell] = index;
     if (pawn) board.pawn_files[colour][cell_file(cell)] |= pawn_rank_bit(cell, colour);
     ++board.total_count;
@@ -55,7 +57,9 @@ inline void relocate(Board& board, Cell from, Cell to, int code, int colour) {
     board.list_index[from] = -1;
     board.squares[to] = code;
     board.list_index[to] = index;
-    board.occupied ^= cell_bit(from) | cell_bit(to);
+    const uint64_t moved = cell_bit(from) | cell_bit(to);
+    board.occupied ^= moved;
+    board.colour_occupied[colour] ^= moved;
     if (piece_is_pawn(code)) {
         board.pawn_list[colour][index] = to;
         board.pawn_files[colour][cell_file(from)] ^= pawn_rank_bit(from, colour);
@@ -127,8 +131,10 @@ inline void castle_shift(Board& board, Cell king_from, Cell king_to, Cell rook_f
     board.list_index[rook_from] = -1;
     board.squares[king_to] = king;
     board.squares[rook_to] = rook;
-    board.occupied &= ~(cell_bit(king_from) | cell_bit(rook_from));
-    board.occupied |= cell_bit(king_to) | cell_bit(rook_to);
+    const uint64_t left = cell_bit(king_from) | cell_bit(rook_from);
+    const uint64_t taken = cell_bit(king_to) | cell_bit(rook_to);
+    board.occupied = (board.occupied & ~left) | taken;
+    board.colour_occupied[colour] = (board.colour_occupied[colour] & ~left) | taken;
     board.list_index[king_to] = king_index;
     board.list_index[rook_to] = rook_index;
     board.piece_list[colour][king_index] = king_to;

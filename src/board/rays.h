@@ -68,19 +68,6 @@ inline constexpr std::array<std::array<uint64_t, 64>, 8> RAY_GUARD = [] {
     return table;
 }();
 
-// Steps along a line between two playing cells, indexed by their cell
-// difference through the middle of the table. The difference 0 counts one
-// step: a scan that ends on the man itself then counts as one step onto an
-// own man, which a mobility count takes as no move.
-inline constexpr std::array<uint8_t, 2 * RAY_DELTA_OFFSET + 1> RAY_DELTA_STEPS = [] {
-    std::array<uint8_t, 2 * RAY_DELTA_OFFSET + 1> table{};
-    table[RAY_DELTA_OFFSET] = 1;
-    for (const int step : RAY_STEPS)
-        for (int k = 1; k <= 7; ++k) table[RAY_DELTA_OFFSET + k * step] = static_cast<uint8_t>(k);
-    return table;
-}();
-inline constexpr int ray_steps(Cell from, Cell to) { return RAY_DELTA_STEPS[RAY_DELTA_OFFSET + to - from]; }
-
 // The Square64 of the man nearest along the ray from the playing cell, or
 // of the ray's last cell when none stands on it (the man's own cell when
 // the ray has no cells).
@@ -94,8 +81,19 @@ template <int STEP>
         return 63 ^ __builtin_clzll(men);
 }
 
-// The same stop as a cell.
+// The Square64 difference of a step of the 16x16 board.
+inline constexpr int square_step(int step) {
+    const int ranks = (step + 8) >> 4;
+    return 8 * ranks + (step - 16 * ranks);
+}
+
+// Steps from the man to the stop of a scan along the ray (0 when the scan
+// ended on the man itself): the cells a slider reaches there, the stop's
+// cell included. Along a rank they are the squares between, along any other
+// line the ranks between.
 template <int STEP>
-[[gnu::always_inline]] inline Cell ray_stop(uint64_t occupied, Square64 from) {
-    return SQUARE64_TO_CELL[ray_stop_square<STEP>(occupied, from)];
+[[gnu::always_inline]] inline int ray_reach(Square64 from, Square64 stop) {
+    constexpr int SHIFT = STEP == 1 || STEP == -1 ? 0 : 3;
+    const int span = (stop >> SHIFT) - (from >> SHIFT);
+    return STEP > 0 ? span : -span;
 }

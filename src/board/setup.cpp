@@ -14,8 +14,16 @@ bool board_list_checked(Board& board) {
     for (int& index : board.list_index) index = -1;
     board.total_count = 0;
     board.occupied = 0;
-    for (Square64 s = 0; s < 64; ++s)
-        if (board.squares[SQUARE64_TO_CELL[s]] != 0) board.occupied |= uint64_t{1} << s;
+    board.colour_occupied[WHITE] = 0;
+    board.colour_occupied[BLACK] = 0;
+    for (Square64 s = 0; s < 64; ++s) {
+        const int code = board.squares[SQUARE64_TO_CELL[s]];
+        if (code == 0) continue;
+        board.occupied |= uint64_t{1} << s;
+        // An unknown code counts for neither colour; the list check below rejects it.
+        if (piece_is_colour(code, WHITE)) board.colour_occupied[WHITE] |= uint64_t{1} << s;
+        if (piece_is_colour(code, BLACK)) board.colour_occupied[BLACK] |= uint64_t{1} << s;
+    }
     for (int& count : board.kind_count) count = 0;
 
     for (int colour = WHITE; colour <= BLACK; ++colour) {

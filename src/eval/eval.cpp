@@ -11,21 +11,22 @@ namespace {
 // The cell of file 'a'..'h' and rank 1..8.
 constexpr Cell at(char file, int rank) { return ((rank + 3) << 4) | (file - 'a' + 4); }
 
-// Empty cells along the ray plus the blocking cell if it counts as a
-// target; the blocker comes from a bit scan rather than a walk. When the
-// scan stops on the ray's empty last cell, that cell counts as a target.
+// Empty cells along the ray plus the blocking cell unless it holds an own
+// man; the blocker comes from a bit scan rather than a walk. `own` leaves
+// out the man itself, on which a scan along a ray of no cells ends.
 template <int STEP>
-[[gnu::always_inline]] inline int ray_count(const Board& board, const int* target, Cell x, Square64 s) {
-    const Cell stop = ray_stop<STEP>(board.occupied, s);
-    return ray_steps(x, stop) - 1 + target[board.squares[stop]];
+[[gnu::always_inline]] inline int ray_count(uint64_t occupied, uint64_t own, Square64 s) {
+    const Square64 stop = ray_stop_square<STEP>(occupied, s);
+    return ray_reach<STEP>(s, stop) - static_cast<int>((own >> stop) & 1);
 }
 
 // The direction lists of knight, bishop, rook and queen, written out so the
 // compiler unrolls them.
 template <int... STEPS>
-[[gnu::always_inline]] inline int ray_counts(const Board& board, const int* target, Cell x) {
+[[gnu::always_inline]] inline int ray_counts(const Board& board, uint64_t own, Cell x) {
     const Square64 s = CELL_TO_SQUARE64[x];
-    return (ray_count<STEPS>(board, target, x, s) + ...);
+    const uint64_t others = own & ~(uint64_t{1} << s);
+    return (ray_count<STEPS>(board.occupied, others, s) + ...);
 }
 
 template <int... STEPS>
@@ -41,6 +42,7 @@ void piece_terms(const Board& board, const PawnEval& pawns, Weights w, ScorePair
         const int opp = c ^ 1;
         const int sign = c == WHITE ? 1 : -1;
         const int* target = mobility_target[c].data();
+        const uint64_t own = board.colour_occupied[c];
         // The bonus needs pawns to eat on the seventh or a king shut in on the eighth.
         const bool seventh_open = (pawns.flags[opp] & PAWN_FLAG_SECOND_RANK) ||
                                   (cell_rank(board.piece_list[opp][0]) ^ RANK_FLIP[c]) == 11;
@@ -54,16 +56,16 @@ void piece_terms(const Board& board, const PawnEval& pawns, Weights w, ScorePair
                 mobility += {sign * w->mob_knight_op * (count - 4), sign * w->mob_knight_eg * (count - 4)};
                 break;
             case DIAGONAL_BIT:
-                count = ray_counts<-17, -15, 15, 17>(board, target, x);
+                count = ray_counts<-17, -15, 15, 17>(board, own, x);
                 mobility += {sign * w->mob_bishop_op * (count - 6), sign * w->mob_bishop_eg * (count - 6)};
                 break;
             case STRAIGHT_BIT:
-                count = ray_counts<-16, -1, 1, 16>(board, target, x);
+                count = ray_counts<-16, -1, 1, 16>(board, own, x);
                 mobility += {sign * w->mob_rook_op * (count - 7), sign * w->mob_rook_eg * (count - 7)};
                 if (on_seventh && seventh_open) seventh += {sign * w->seventh_rook_op, sign * w->seventh_rook_eg};
                 break;
             default:
-                count = ray_counts<-17, -16, -15, -1, 1, 15, 16, 17>(board, target, x);
+                count = ray_counts<-17, -16, -15, -1, 1, 15, 16, 17>(board, own, x);
                 mobility += {sign * w->mob_queen_op * (count - 13), sign * w->mob_queen_eg * (count - 13)};
                 if (on_seventh && seventh_open) seventh += {sign * w->seventh_queen_op, sign * w->seventh_queen_eg};
                 break;

@@ -20,6 +20,8 @@ inline void append_flagged(MoveList& list, Cell from, Cell to, int flags) {
 struct Cursor {
     Move* out;
     int from_bits;
+    // The enemy men's bits, for the captures-only slides.
+    uint64_t enemies;
     void put(Cell to) { *out++ = static_cast<Move>(from_bits | cell_square(to)); }
     // Writes the move always and keeps it only when `keep`: whether a cell
     // holds an enemy man is a branch the processor cannot guess. The list
@@ -37,7 +39,7 @@ inline void slide(Cursor& cursor, const Board& board, Cell from, int enemy_bit) 
     if constexpr (!QUIETS) {
         // A scan ending on an empty cell or the man itself finds no enemy.
         const Square64 to = ray_stop_square<STEP>(board.occupied, CELL_TO_SQUARE64[from]);
-        cursor.put_if(to, board.squares[SQUARE64_TO_CELL[to]] & enemy_bit);
+        cursor.put_if(to, (cursor.enemies >> to) & 1);
     } else {
         const int* squares = board.squares;
         Cell to = from + STEP;
@@ -52,9 +54,7 @@ inline void jump(Cursor& cursor, const int* squares, Cell from, int enemy_bit) {
     if constexpr (!QUIETS) {
         // The same step on the 8x8 squares; off the board the move is
         // garbage, and never kept.
-        constexpr int RANKS = (STEP + 8) >> 4;
-        constexpr int SQUARE_STEP = 8 * RANKS + (STEP - 16 * RANKS);
-        cursor.put_if(CELL_TO_SQUARE64[from] + SQUARE_STEP, target & enemy_bit);
+        cursor.put_if(CELL_TO_SQUARE64[from] + square_step(STEP), target & enemy_bit);
     } else {
         if (target == 0) cursor.put(from + STEP);
         if (CAPTURES && (target & enemy_bit)) cursor.put(from + STEP);
@@ -76,7 +76,7 @@ inline void jumps(Cursor& cursor, const int* squares, Cell from, int enemy_bit) 
 template <bool QUIETS, bool CAPTURES>
 inline void add_piece_moves(MoveList& list, const Board& board, int enemy_bit) {
     const int* squares = board.squares;
-    Cursor cursor{list.moves + list.size, 0};
+    Cursor cursor{list.moves + list.size, 0, board.colour_occupied[board.side_to_move ^ 1]};
     for (const int* entry = board.piece_list[board.side_to_move]; *entry; ++entry) {
         const Cell from = *entry;
         cursor.from_bits = cell_square(from) << 6;
@@ -159,7 +159,7 @@ void add_pawn_moves(MoveList& list, const Board& board, int enemy_bit) {
     const int up = pawn_step(side);
     const int start_row = PAWN_START_ROW[side];
     const int seventh_row = PAWN_SEVENTH_ROW[side];
-    Cursor cursor{list.moves + list.size, 0};
+    Cursor cursor{list.moves + list.size, 0, 0};
     for (const int* entry = board.pawn_list[side]; *entry; ++entry) {
         const Cell from = *entry;
         const Cell ahead = from + up;

@@ -9,20 +9,25 @@
 namespace {
 
 // The cell a walk from the man stops on: the first man along the step, else
-// the last playing cell, else (a ray of no cells) the man's own cell.
-Cell walked_stop(const Board& board, Cell from, int step) {
-    Cell x = from;
-    while (cell_on_board(x + step)) {
-        x += step;
-        if (board.squares[x] != 0) break;
+// the last playing cell, else (a ray of no cells) the man's own cell; and
+// the steps it took.
+struct Walk { Cell stop; int steps; };
+Walk walk(const Board& board, Cell from, int step) {
+    Walk w{from, 0};
+    while (cell_on_board(w.stop + step)) {
+        w.stop += step;
+        ++w.steps;
+        if (board.squares[w.stop] != 0) break;
     }
-    return x;
+    return w;
 }
 
 template <int STEP>
 void expect_scan_matches_walk(const Board& board, Cell from, const std::string& fen) {
-    EXPECT_EQ(ray_stop<STEP>(board.occupied, CELL_TO_SQUARE64[from]), walked_stop(board, from, STEP))
-        << fen << " from cell " << from << " step " << STEP;
+    const Square64 stop = ray_stop_square<STEP>(board.occupied, CELL_TO_SQUARE64[from]);
+    const Walk w = walk(board, from, STEP);
+    EXPECT_EQ(SQUARE64_TO_CELL[stop], w.stop) << fen << " from cell " << from << " step " << STEP;
+    EXPECT_EQ(ray_reach<STEP>(CELL_TO_SQUARE64[from], stop), w.steps) << fen << " from cell " << from << " step " << STEP;
 }
 
 template <int... STEPS>
@@ -41,17 +46,6 @@ TEST(Rays, ScanStopsWhereTheWalkStops) {
                     expect_scans_match_walks<-17, -16, -15, -1, 1, 15, 16, 17>(board, *p, fen);
         if (HasFailure()) return;
     }
-}
-
-// The steps between two cells of a line, and the one step a scan that ends
-// on the man itself counts.
-TEST(Rays, StepsAlongALine) {
-    struct StepsCase { Cell from, to; int steps; };
-    constexpr StepsCase CASES[] = {
-        {A1, H8, 7}, {H8, A1, 7}, {A1, H1, 7}, {H1, A1, 7}, {A1, A8, 7}, {A8, A1, 7}, {H1, A8, 7},
-        {A1, B2, 1}, {E1, E2, 1}, {D1, D1, 1},
-    };
-    for (const StepsCase& c : CASES) EXPECT_EQ(ray_steps(c.from, c.to), c.steps) << c.from << " " << c.to;
 }
 
 }  // namespace

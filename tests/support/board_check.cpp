@@ -58,6 +58,11 @@ bool board_consistent(const Board& board, std::string* why) {
         }
         const bool marked = (board.occupied >> CELL_TO_SQUARE64[x]) & 1;
         if (marked != (code != 0)) return fail(why, cell_name(x) + " occupied bit disagrees with the cell");
+        for (int colour = WHITE; colour <= BLACK; ++colour) {
+            const bool own = (board.colour_occupied[colour] >> CELL_TO_SQUARE64[x]) & 1;
+            if (own != (code != 0 && piece_is_colour(code, colour)))
+                return fail(why, cell_name(x) + " colour_occupied[" + std::to_string(colour) + "] bit disagrees with the cell");
+        }
         if (code == 0) {
             if (board.list_index[x] != -1) return fail(why, cell_name(x) + " empty with list index");
             continue;
@@ -145,6 +150,7 @@ bool board_equal(const Board& a, const Board& b, std::string* why) {
 
     SAME_ARRAY(squares);
     SAME(occupied);
+    SAME_ARRAY(colour_occupied);
     SAME_ARRAY(list_index);
     SAME_ARRAY(piece_count);
     SAME_ARRAY(pawn_count);
