@@ -7,6 +7,7 @@ void board_wipe(Board& board) {
     board.occupied = 0;
     board.colour_occupied[WHITE] = 0;
     board.colour_occupied[BLACK] = 0;
+    for (uint64_t& men : board.kind_occupied) men = 0;
     board.side_to_move = -1;
     board.castling = 0;
     board.ep_square = 0;

@@ -67,6 +67,9 @@ struct Board : BoardState {
     // The same bits for each colour's men alone: what a move may take, and
     // where a man may not go.
     uint64_t colour_occupied[2];
+    // And for the men of each kind index (KIND_INDEX): which men can reach
+    // a cell, without a walk over the piece list.
+    uint64_t kind_occupied[12];
     int squares[256];
     int list_index[256];
     int piece_list[2][32];

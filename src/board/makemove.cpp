@@ -24,6 +24,7 @@ inline void list_remove(Board& board, Cell cell, int code, int colour) {
     board.squares[cell] = 0;
     board.occupied ^= cell_bit(cell);
     board.colour_occupied[colour] ^= cell_bit(cell);
+    board.kind_occupied[KIND_INDEX[code]] ^= cell_bit(cell);
     board.list_index[cell] = -1;
     if (pawn) board.pawn_files[colour][cell_file(cell)] ^= pawn_rank_bit(cell, colour);
     --board.total_count;
@@ -44,6 +45,7 @@ inline void list_insert(Board& board, Cell cell, int code, int colour, int index
     board.squares[cell] = code;
     board.occupied |= cell_bit(cell);
     board.colour_occupied[colour] |= cell_bit(cell);
+    board.kind_occupied[KIND_INDEX[code]] |= cell_bit(cell);
     board.list_index[cell] = index;
     if (pawn) board.pawn_files[colour][cell_file(cell)] |= pawn_rank_bit(cell, colour);
     ++board.total_count;
@@ -60,6 +62,7 @@ inline void relocate(Board& board, Cell from, Cell to, int code, int colour) {
     const uint64_t moved = cell_bit(from) | cell_bit(to);
     board.occupied ^= moved;
     board.colour_occupied[colour] ^= moved;
+    board.kind_occupied[KIND_INDEX[code]] ^= moved;
     if (piece_is_pawn(code)) {
         board.pawn_list[colour][index] = to;
         board.pawn_files[colour][cell_file(from)] ^= pawn_rank_bit(from, colour);
@@ -135,6 +138,10 @@ inline void castle_shift(Board& board, Cell king_from, Cell king_to, Cell rook_f
     const uint64_t taken = cell_bit(king_to) | cell_bit(rook_to);
     board.occupied = (board.occupied & ~left) | taken;
     board.colour_occupied[colour] = (board.colour_occupied[colour] & ~left) | taken;
+    uint64_t& kings = board.kind_occupied[KIND_INDEX[king]];
+    uint64_t& rooks = board.kind_occupied[KIND_INDEX[rook]];
+    kings = (kings & ~cell_bit(king_from)) | cell_bit(king_to);
+    rooks = (rooks & ~cell_bit(rook_from)) | cell_bit(rook_to);
     board.list_index[king_to] = king_index;
     board.list_index[rook_to] = rook_index;
     board.piece_list[colour][king_index] = king_to;

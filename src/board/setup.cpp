@@ -16,6 +16,7 @@ bool board_list_checked(Board& board) {
     board.occupied = 0;
     board.colour_occupied[WHITE] = 0;
     board.colour_occupied[BLACK] = 0;
+    for (uint64_t& men : board.kind_occupied) men = 0;
     for (Square64 s = 0; s < 64; ++s) {
         const int code = board.squares[SQUARE64_TO_CELL[s]];
         if (code == 0) continue;
@@ -23,6 +24,7 @@ bool board_list_checked(Board& board) {
         // An unknown code counts for neither colour; the list check below rejects it.
         if (piece_is_colour(code, WHITE)) board.colour_occupied[WHITE] |= uint64_t{1} << s;
         if (piece_is_colour(code, BLACK)) board.colour_occupied[BLACK] |= uint64_t{1} << s;
+        if (KIND_INDEX[code] >= 0) board.kind_occupied[KIND_INDEX[code]] |= uint64_t{1} << s;
     }
     for (int& count : board.kind_count) count = 0;
 

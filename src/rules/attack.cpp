@@ -7,13 +7,24 @@ bool is_attacked(const Board& board, Cell cell, int colour) {
     const int behind = cell - pawn_step(colour);
     if (board.squares[behind + 1] == pawn || board.squares[behind - 1] == pawn) return true;
 
-    const int* pieces = board.piece_list[colour];
-    for (uint32_t lined_up = lined_up_pieces(board, pieces, cell); lined_up != 0; lined_up &= lined_up - 1) {
-        const Cell from = pieces[std::countr_zero(lined_up)];
+    const Square64 s = CELL_TO_SQUARE64[cell];
+    if (REACH.king[s] & board.kind_occupied[KIND_INDEX[WHITE_KING] + colour]) return true;
+    // A knight among them attacks at once; its between mask is empty.
+    for (uint64_t men = reaching_pieces(board, s, colour); men != 0; men &= men - 1) {
+        const Cell from = SQUARE64_TO_CELL[std::countr_zero(men)];
         if ((ray_between(from, cell) & board.occupied) == 0) return true;
     }
     return false;
 }
+
+namespace {
+
+void add_checker(CheckInfo& info, int& n, const Board& board, Cell from, Cell king) {
+    info.checker_cells[n] = from;
+    info.checker_directions[n++] = board.squares[from] & (DIAGONAL_BIT | STRAIGHT_BIT) ? -delta_ray_step[king - from] : 0;
+}
+
+}  // namespace
 
 void check_info_build(CheckInfo& info, const Board& board) {
     const int side = board.side_to_move;
@@ -32,21 +43,19 @@ void check_info_build(CheckInfo& info, const Board& board) {
         info.checker_directions[n++] = 0;
     }
 
-    // Only positions set up from odd FEN text have more than two checkers;
-    // two already leave the king nothing but to move, so the rest are dropped.
-    const int* pieces = board.piece_list[other] + 1;
-    for (uint32_t lined_up = lined_up_pieces(board, pieces, king); lined_up != 0 && n < 2; lined_up &= lined_up - 1) {
-        const int from = pieces[std::countr_zero(lined_up)];
-        const int code = board.squares[from];
-        const int delta = king - from;
-        if (code & (DIAGONAL_BIT | STRAIGHT_BIT)) {
-            if (ray_between(from, king) & board.occupied) continue;
-            info.checker_cells[n] = from;
-            info.checker_directions[n++] = -delta_ray_step[delta];
-        } else {
-            info.checker_cells[n] = from;
-            info.checker_directions[n++] = 0;
-        }
+    uint64_t checking = 0;
+    for (uint64_t men = reaching_pieces(board, CELL_TO_SQUARE64[king], other); men != 0; men &= men - 1) {
+        const Square64 s = std::countr_zero(men);
+        if ((ray_between(SQUARE64_TO_CELL[s], king) & board.occupied) == 0) checking |= uint64_t{1} << s;
+    }
+    if (checking != 0 && (checking & (checking - 1)) == 0) {
+        if (n < 2) add_checker(info, n, board, SQUARE64_TO_CELL[std::countr_zero(checking)], king);
+    } else if (checking != 0) {
+        // The first two in list order. Only positions set up from odd FEN
+        // text have more than two checkers; two already leave the king
+        // nothing but to move, so the rest are dropped.
+        for (const int* p = board.piece_list[other] + 1; *p && n < 2; ++p)
+            if (checking & cell_bit(*p)) add_checker(info, n, board, *p, king);
     }
     info.checker_count = n;
     info.checker_cells[n] = 0;

@@ -1,6 +1,9 @@
 // Delta-indexed attack tables and the attack queries built on them.
 #pragma once
 
+#include <array>
+#include <cstdint>
+
 #include "board/board.h"
 #include "board/rays.h"
 
@@ -84,14 +87,34 @@ inline bool attacks_from(const Board& board, int code, Cell from, Cell target) {
     return (ray_between(from, target) & board.occupied) == 0;
 }
 
-// Bit i set when the man on pieces[i] (a 0-ended list of at most 32) moves
-// along the line or jump to the cell on an empty board. Gathered without a
-// branch: which men line up with a cell is what the processor cannot guess.
-inline uint32_t lined_up_pieces(const Board& board, const int* pieces, Cell cell) {
-    uint32_t lined_up = 0;
-    for (int i = 0; pieces[i]; ++i)
-        lined_up |= static_cast<uint32_t>((delta_attack_mask[cell - pieces[i]] & board.squares[pieces[i]]) != 0) << i;
-    return lined_up;
+// The squares a man reaches from each Square64 on an empty board, by jump
+// (knight, king) or along its lines (diagonal, straight): what a kind word
+// of the board meets when one of its men attacks the square.
+struct ReachTables {
+    std::array<uint64_t, 64> knight{}, king{}, diagonal{}, straight{};
+};
+inline constexpr ReachTables REACH = [] {
+    ReachTables t;
+    for (Square64 s = 0; s < 64; ++s) {
+        const Cell from = SQUARE64_TO_CELL[s];
+        for (const int* d = knight_directions; *d; ++d)
+            if (cell_on_board(from + *d)) t.knight[s] |= cell_bit(from + *d);
+        for (const int* d = king_directions; *d; ++d)
+            if (cell_on_board(from + *d)) t.king[s] |= cell_bit(from + *d);
+        for (const int* d = bishop_directions; *d; ++d) t.diagonal[s] |= RAY_MASK[ray_index(*d)][s];
+        for (const int* d = rook_directions; *d; ++d) t.straight[s] |= RAY_MASK[ray_index(*d)][s];
+    }
+    return t;
+}();
+
+// The colour's knights, and its sliders along the square's lines (the
+// king apart), that reach the square on an empty board.
+inline uint64_t reaching_pieces(const Board& board, Square64 s, int colour) {
+    const uint64_t* kinds = board.kind_occupied;
+    const uint64_t queens = kinds[KIND_INDEX[WHITE_QUEEN] + colour];
+    return (REACH.knight[s] & kinds[KIND_INDEX[WHITE_KNIGHT] + colour]) |
+           (REACH.diagonal[s] & (kinds[KIND_INDEX[WHITE_BISHOP] + colour] | queens)) |
+           (REACH.straight[s] & (kinds[KIND_INDEX[WHITE_ROOK] + colour] | queens));
 }
 
 // The men giving check to the side to move; entries after the last are 0.

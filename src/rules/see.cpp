@@ -14,14 +14,20 @@ constexpr int QUEEN_GAIN = 900;
 inline int colour_of(int code) { return (code & BLACK_BIT) ? BLACK : WHITE; }
 
 // Every man of the colour but the one on `skip` attacking the target
-// directly, pieces in list order (the king included), then the pawns.
+// directly, pieces in list order (the king included), then the pawns. The
+// list order decides which of two men of one code the exchange spends first.
 void collect_attackers(AttackerList& list, const Board& board, int colour, Cell target, Cell skip) {
     const int* squares = board.squares;
-    const int* pieces = board.piece_list[colour];
-    for (uint32_t lined_up = lined_up_pieces(board, pieces, target); lined_up != 0; lined_up &= lined_up - 1) {
-        const Cell from = pieces[std::countr_zero(lined_up)];
-        if (from != skip && (ray_between(from, target) & board.occupied) == 0) attacker_insert(list, from, board);
+    const Square64 s = CELL_TO_SQUARE64[target];
+    uint64_t men = reaching_pieces(board, s, colour) | (REACH.king[s] & board.kind_occupied[KIND_INDEX[WHITE_KING] + colour]);
+    if (skip != 0) men &= ~cell_bit(skip);
+    uint32_t listed = 0;
+    for (; men != 0; men &= men - 1) {
+        const Cell from = SQUARE64_TO_CELL[std::countr_zero(men)];
+        if ((ray_between(from, target) & board.occupied) == 0) listed |= uint32_t{1} << board.list_index[from];
     }
+    const int* pieces = board.piece_list[colour];
+    for (; listed != 0; listed &= listed - 1) attacker_insert(list, pieces[std::countr_zero(listed)], board);
     const int pawn = pawn_code_of(colour);
     const Cell behind = target - pawn_step(colour);
     if (behind + 1 != skip && squares[behind + 1] == pawn) attacker_insert(list, behind + 1, board);

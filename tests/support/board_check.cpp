@@ -63,6 +63,11 @@ bool board_consistent(const Board& board, std::string* why) {
             if (own != (code != 0 && piece_is_colour(code, colour)))
                 return fail(why, cell_name(x) + " colour_occupied[" + std::to_string(colour) + "] bit disagrees with the cell");
         }
+        for (int kind = 0; kind < 12; ++kind) {
+            const bool listed = (board.kind_occupied[kind] >> CELL_TO_SQUARE64[x]) & 1;
+            if (listed != (code != 0 && KIND_INDEX[code] == kind))
+                return fail(why, cell_name(x) + " kind_occupied[" + std::to_string(kind) + "] bit disagrees with the cell");
+        }
         if (code == 0) {
             if (board.list_index[x] != -1) return fail(why, cell_name(x) + " empty with list index");
             continue;
@@ -151,6 +156,7 @@ bool board_equal(const Board& a, const Board& b, std::string* why) {
     SAME_ARRAY(squares);
     SAME(occupied);
     SAME_ARRAY(colour_occupied);
+    SAME_ARRAY(kind_occupied);
     SAME_ARRAY(list_index);
     SAME_ARRAY(piece_count);
     SAME_ARRAY(pawn_count);
