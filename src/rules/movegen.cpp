@@ -179,6 +179,19 @@ void add_pawn_moves(MoveList& list, const Board& board, int enemy_bit) {
     list.size = static_cast<int>(cursor.out - list.moves);
 }
 
+// A pawn of the side stands on its seventh rank or next to an enemy man
+// diagonally ahead.
+inline bool pawn_captures_possible(const Board& board, int side) {
+    constexpr uint64_t FILE_A = 0x0101010101010101ULL;
+    constexpr uint64_t FILE_H = FILE_A << 7;
+    constexpr uint64_t SEVENTH_RANK[2] = {0xFFULL << 48, 0xFFULL << 8};
+    const uint64_t pawns = board.kind_occupied[KIND_INDEX[PAWN_CODE[side]]];
+    const uint64_t west = pawns & ~FILE_A;
+    const uint64_t east = pawns & ~FILE_H;
+    const uint64_t targets = side == WHITE ? (west << 7) | (east << 9) : (west >> 9) | (east >> 7);
+    return ((targets & board.colour_occupied[side ^ 1]) | (pawns & SEVENTH_RANK[side])) != 0;
+}
+
 }  // namespace
 
 void add_pawn_move(MoveList& list, Cell from, Cell to) {
@@ -243,6 +256,9 @@ void gen_captures(MoveList& list, const Board& board) {
     const int* squares = board.squares;
     add_piece_moves<false, true>(list, board, enemy_bit);
 
+    // Most positions have no pawn capture and no pawn about to promote: then
+    // one mask test spares the walk over the pawns.
+    if (!pawn_captures_possible(board, side)) return;
     const int up = pawn_step(side);
     const int seventh_row = PAWN_SEVENTH_ROW[side];
     for (const int* entry = board.pawn_list[side]; *entry; ++entry) {
