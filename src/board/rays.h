@@ -36,6 +36,9 @@ inline constexpr std::array<std::array<uint64_t, 64>, 9> RAY_MASK = [] {
     return table;
 }();
 
+// True for the step indices of the four diagonal steps.
+inline constexpr bool RAY_IS_DIAGONAL[8] = {true, false, true, false, false, true, false, true};
+
 // The step index of a cell difference along a line (-119..119 through the
 // middle of the table), RAY_NONE for any other difference.
 constexpr int RAY_DELTA_OFFSET = 7 * 17;

@@ -64,16 +64,16 @@ void check_info_build(CheckInfo& info, const Board& board) {
 
 bool is_pinned(const Board& board, Cell cell, int colour) {
     const Cell king = board.piece_list[colour][0];
-    const int step = delta_ray_step[king - cell];
-    if (step == 0) return false;
-
-    int x = cell + step;
-    while (board.squares[x] == 0) x += step;
-    if (x != king) return false;
-
-    x = cell - step;
-    while (board.squares[x] == 0) x -= step;
-    const int code = board.squares[x];
-    const int enemy_bit = colour == WHITE ? BLACK_BIT : WHITE_BIT;
-    return (code & enemy_bit) != 0 && (code & direction_slider_mask[step]) != 0;
+    const int d = RAY_OF_DELTA[RAY_DELTA_OFFSET + cell - king];
+    if (d == RAY_NONE) return false;
+    const int enemy = colour ^ 1;
+    const uint64_t* kinds = board.kind_occupied;
+    const int slider_kind = RAY_IS_DIAGONAL[d] ? KIND_INDEX[WHITE_BISHOP] : KIND_INDEX[WHITE_ROOK];
+    const uint64_t sliders = kinds[KIND_INDEX[WHITE_QUEEN] + enemy] | kinds[slider_kind + enemy];
+    // Usually no enemy slider of the line's kind stands on it beyond the king.
+    for (uint64_t men = RAY_MASK[d][CELL_TO_SQUARE64[king]] & sliders; men != 0; men &= men - 1) {
+        const Cell from = SQUARE64_TO_CELL[std::countr_zero(men)];
+        if ((ray_between(from, king) & board.occupied) == cell_bit(cell)) return true;
+    }
+    return false;
 }
