@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstdint>
 
 #include "board/cells.h"
@@ -99,4 +100,17 @@ template <int STEP>
     constexpr int SHIFT = STEP == 1 || STEP == -1 ? 0 : 3;
     const int span = (stop >> SHIFT) - (from >> SHIFT);
     return STEP > 0 ? span : -span;
+}
+
+// The number of bits set. Without the popcnt instruction (a build for any
+// x86-64) std::popcount is a library call; the bit-slice sum stays inline.
+inline int bit_count(uint64_t bits) {
+#ifdef __POPCNT__
+    return std::popcount(bits);
+#else
+    bits -= (bits >> 1) & 0x5555555555555555ULL;
+    bits = (bits & 0x3333333333333333ULL) + ((bits >> 2) & 0x3333333333333333ULL);
+    bits = (bits + (bits >> 4)) & 0x0F0F0F0F0F0F0F0FULL;
+    return static_cast<int>((bits * 0x0101010101010101ULL) >> 56);
+#endif
 }

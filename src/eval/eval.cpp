@@ -5,6 +5,7 @@
 #include "board/score.h"
 #include "eval/endgame.h"
 #include "eval/king_passers.h"
+#include "rules/attack.h"
 
 namespace {
 
@@ -29,11 +30,6 @@ template <int... STEPS>
     return (ray_count<STEPS>(board.occupied, others, s) + ...);
 }
 
-template <int... STEPS>
-[[gnu::always_inline]] inline int jump_counts(const int* squares, const int* target, Cell x) {
-    return (target[squares[x + STEPS]] + ...);
-}
-
 // Mobility and seventh-rank terms of both colours, kept apart for the trace.
 template <typename Weights>
 void piece_terms(const Board& board, const PawnEval& pawns, Weights w, ScorePair& mobility, ScorePair& seventh) {
@@ -41,7 +37,6 @@ void piece_terms(const Board& board, const PawnEval& pawns, Weights w, ScorePair
     for (int c = WHITE; c <= BLACK; ++c) {
         const int opp = c ^ 1;
         const int sign = c == WHITE ? 1 : -1;
-        const int* target = mobility_target[c].data();
         const uint64_t own = board.colour_occupied[c];
         // The bonus needs pawns to eat on the seventh or a king shut in on the eighth.
         const bool seventh_open = (pawns.flags[opp] & PAWN_FLAG_SECOND_RANK) ||
@@ -52,7 +47,7 @@ void piece_terms(const Board& board, const PawnEval& pawns, Weights w, ScorePair
             int count;
             switch (squares[x] & (KNIGHT_BIT | DIAGONAL_BIT | STRAIGHT_BIT)) {
             case KNIGHT_BIT:
-                count = jump_counts<-33, -31, -18, -14, 14, 18, 31, 33>(squares, target, x);
+                count = bit_count(REACH.knight[CELL_TO_SQUARE64[x]] & ~own);
                 mobility += {sign * w->mob_knight_op * (count - 4), sign * w->mob_knight_eg * (count - 4)};
                 break;
             case DIAGONAL_BIT:
