@@ -8,9 +8,11 @@
 #   CONCURRENCY games at once (default 3); EXTRA: more PGN files to take positions from.
 # The games are played with Frontier Pruning on, the mode that uses the tuned
 # weights; put taskset in front to pin cores. GAMES=0 plays none and reuses
-# OUTDIR/games.pgn. Paste the record in OUTDIR/tuned.h into src/eval/weights.h.
+# OUTDIR/games.pgn. TUNE_ARGS go to texel-tune (e.g. '--from tuned --refine 2'
+# to go on from the last fit). Paste the record in OUTDIR/tuned.h into
+# src/eval/weights.h.
 set -eu
-[ $# -ge 2 ] || { sed -n '2,12p' "$0" | sed 's/^# \{0,1\}//' >&2; exit 2; }
+[ $# -ge 2 ] || { sed -n '2,14p' "$0" | sed 's/^# \{0,1\}//' >&2; exit 2; }
 BUILD=$1 OUTDIR=$2 GAMES=${3:-5000} NODES=${4:-5000} CONC=${5:-3}
 shift $(( $# < 5 ? $# : 5 ))
 MATCH=${MATCH:-/work/shared/tools/match}
@@ -22,4 +24,4 @@ if [ "$GAMES" -gt 0 ]; then
 fi
 # The first 16 plies are the opening book's and the first replies to it.
 "$BUILD/tools/texel/texel-positions" 16 "$OUTDIR/games.pgn" "$@" > "$OUTDIR/positions.txt"
-"$BUILD/tools/texel/texel-tune" "$OUTDIR/positions.txt" --threads "$CONC" --ridge 1e-7 --out "$OUTDIR/tuned.h"
+"$BUILD/tools/texel/texel-tune" "$OUTDIR/positions.txt" --threads "$CONC" --ridge 1e-7 ${TUNE_ARGS:-} --out "$OUTDIR/tuned.h"
