@@ -1,8 +1,9 @@
 #!/bin/sh
 # texel-tune on a small fixture of quiet positions from the engine's games:
-# a fit started from the tuned set keeps it whole where nothing may move, the
-# ridge pulls toward the starting set (not the defaults), a descent never
-# raises the error and keeps the pawn pinned, and a bad --from is refused.
+# a fit started from the tuned set prints it whole where nothing may move
+# (zero passes, or a ridge so steep that no step pays: a ridge measured from
+# the defaults would pull every weight back there), a descent never raises
+# the error and keeps the pawn pinned, and a bad --from is refused.
 # Usage: tune_test.sh TEXEL_TUNE POSITIONS WEIGHTS_H
 set -u
 tune=$1 positions=$2 weights_h=$3

@@ -294,7 +294,8 @@ int main(int argc, char** argv) {
     fit.weights = fit.start;
     fit.weights.cache_salt = EVAL_WEIGHTS_TUNED.cache_salt;
     fit.best = error_of(fit.samples, fit.weights, fit.k, fit.threads);
-    fit.best_cost = fit.best.fit;
+    // The start's own ridge term: zero, as the ridge is measured from the start.
+    fit.best_cost = fit.best.fit + ridge_of(fit.weights, fit.start, fit.ridge);
     fprintf(stderr, "K %.4f: error %.6f, held out %.6f (%.0f s)\n", fit.k, fit.best.fit, fit.best.held, seconds());
     const ErrorSums initial = fit.best;
     int coarse_left = passes;
