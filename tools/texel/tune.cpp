@@ -9,9 +9,9 @@
 // carry a ridge term, RIDGE times the sum of each weight's squared distance
 // from its starting value in steps, so that a weight moves only for a real
 // gain. Once the coarse passes stop (no weight moved, or --passes done),
-// --refine N runs N more passes at half the steps. Every tenth game is held out and its error reported, to show
-// the fit is not learning its own games (a file without game numbers holds
-// out every tenth position). The weights are printed as C++ for
+// --refine N runs N more passes at half the steps. Every tenth game is held
+// out and its error reported, to show the fit is not learning its own games
+// (a file without game numbers holds out every tenth position). The weights are printed as C++ for
 // eval/weights.h after every pass, to the file named by --out and to
 // FILE.passN beside it, so that any pass can be taken.
 //
