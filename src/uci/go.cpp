@@ -94,7 +94,7 @@ void go_read(const char* line, GoRequest& request) {
 }
 
 void go_limits(const GoRequest& request, int side_to_move, bool ponder_option, SearchLimits& limits,
-               double move_overhead) {
+               double move_overhead, ClockRules clock_rules) {
     if (request.nodes) {
         limits.nodes_capped = true;
         limits.node_cap = *request.nodes;
@@ -119,6 +119,12 @@ void go_limits(const GoRequest& request, int side_to_move, bool ponder_option, S
         const double movetime = std::max(*request.movetime - move_overhead, 0.0);
         limits.time_budget = 5.0 * movetime;
         limits.time_ceiling = movetime;
+        limits.time_capped = true;
+    } else if (clock && clock_rules == ClockRules::TimeRules) {
+        const TimeRulesLimits rules = time_rules_limits(*clock, increment, request.movestogo, move_overhead);
+        limits.time_rules = true;
+        limits.time_budget = rules.soft;
+        limits.time_ceiling = rules.hard;
         limits.time_capped = true;
     } else if (clock) {
         // Every move still to be played on this clock loses the overhead.
@@ -188,29 +194,20 @@ static void read_root_moves(const GoRequest& request, const Board& position, boo
     }
 }
 
-// With frontier pruning on, a clock (not a move time) is spent by the time
-// rules instead; a limited strength keeps the plain allocation.
-static void choose_time_rules(const GoRequest& request, int side_to_move, double move_overhead, SearchLimits& limits) {
-    const std::optional<double> clock = side_to_move == BLACK ? request.btime : request.wtime;
-    if (!clock || request.movetime || !limits.time_capped) return;
-    const double increment = side_to_move == BLACK ? request.binc : request.winc;
-    const TimeRulesLimits rules = time_rules_limits(*clock, increment, request.movestogo, move_overhead);
-    limits.time_rules = true;
-    limits.time_budget = rules.soft;
-    limits.time_ceiling = rules.hard;
-}
-
 SearchLimits go_search_limits(const GoRequest& request, const EngineSettings& settings, const Board& position,
                               std::mt19937_64& random) {
     SearchLimits limits{};
-    go_limits(request, position.side_to_move, settings.ponder, limits, settings.move_overhead_ms / 1000.0);
+    // With frontier pruning on, a clock is spent by the time rules; a limited
+    // strength keeps the plain allocation its levels were measured with.
+    const ClockRules clock_rules =
+        settings.frontier_pruning && !settings.limit_strength ? ClockRules::TimeRules : ClockRules::Plain;
+    go_limits(request, position.side_to_move, settings.ponder, limits, settings.move_overhead_ms / 1000.0,
+              clock_rules);
     limits.multipv = settings.multipv;
     limits.single_reply_extension = settings.single_reply_extension;
     // Read once here; the nodes test the copied flag.
     limits.frontier_pruning = settings.frontier_pruning;
     limits.tuned_evaluation = settings.tuned_evaluation;
-    if (settings.frontier_pruning && !settings.limit_strength)
-        choose_time_rules(request, position.side_to_move, settings.move_overhead_ms / 1000.0, limits);
     if (settings.limit_strength) limit_strength(settings, random, limits);
     read_root_moves(request, position, settings.chess960, limits.root_moves);
     return limits;

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "board/cells.h"
+#include "rules/fen.h"
 #include "search/records.h"
+#include "search/time_rules.h"
 #include "uci/go.h"
 
 namespace {
@@ -181,4 +183,42 @@ TEST(GoRead, KeywordsAndTheirArguments) {
     EXPECT_EQ(request.mate, -1);
     EXPECT_FALSE(request.nodes);
     EXPECT_TRUE(request.searchmoves.empty());
+}
+
+// Frontier pruning spends a clock by the time rules; a move time, a limited
+// strength and the default search keep the plain allocation.
+TEST(GoTime, TimeRulesTakeOnlyAClockOfThePrunedSearch) {
+    struct RulesCase {
+        const char* line;
+        bool frontier_pruning, limit_strength;
+        bool time_rules;
+    };
+    constexpr RulesCase CASES[] = {
+        {"go wtime 60000 winc 500", true, false, true},
+        {"go wtime 60000 btime 60000 movestogo 3", true, false, true},
+        {"go wtime 60000 winc 500", false, false, false},
+        {"go wtime 60000 winc 500", true, true, false},
+        {"go movetime 2000", true, false, false},
+        {"go movetime 2000 wtime 60000", true, false, false},
+        {"go btime 60000", true, false, false},  // only the opponent's clock
+        {"go depth 4", true, false, false},
+    };
+    Board position;
+    board_from_fen(position, "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
+    for (const RulesCase& c : CASES) {
+        GoRequest request;
+        go_read(c.line, request);
+        EngineSettings settings;
+        settings.frontier_pruning = c.frontier_pruning;
+        settings.limit_strength = c.limit_strength;
+        std::mt19937_64 random(1);
+        const SearchLimits limits = go_search_limits(request, settings, position, random);
+        EXPECT_EQ(limits.time_rules, c.time_rules) << c.line;
+        if (!c.time_rules) continue;
+        const TimeRulesLimits rules = time_rules_limits(*request.wtime, request.winc, request.movestogo,
+                                                        settings.move_overhead_ms / 1000.0);
+        EXPECT_TRUE(limits.time_capped) << c.line;
+        EXPECT_DOUBLE_EQ(limits.time_budget, rules.soft) << c.line;
+        EXPECT_DOUBLE_EQ(limits.time_ceiling, rules.hard) << c.line;
+    }
 }
