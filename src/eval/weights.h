@@ -80,73 +80,73 @@ inline constexpr EvalWeights EVAL_WEIGHTS = {
     .pst_queen_eg = PST_SCALE_ONE, .pst_king_op = PST_SCALE_ONE, .pst_king_eg = PST_SCALE_ONE,
 };
 
-// Fitted by tools/texel/tune.cpp (pawn pinned at 100, ridge 1e-7) to 408935
-// positions of 6598 games, K 1.2558, pass 8: error 0.101688 -> 0.099386, the
-// held-out tenth of the games 0.104175 -> 0.101686.
+// Fitted by tools/texel/tune.cpp (from the last fit's set, pawn pinned at 100,
+// ridge 1e-7) to 668607 positions of 10925 games, K 1.2484, pass 2: error
+// 0.104395 -> 0.103864, the held-out tenth of the games 0.108623 -> 0.108263.
 inline constexpr EvalWeights EVAL_WEIGHTS_TUNED = {
     .cache_salt = 0x9e3779b97f4a7c15ULL,
     .pawn_op = 100,
     .pawn_eg = 100,
-    .knight_op = 315,  // 325
-    .knight_eg = 295,  // 325
+    .knight_op = 305,  // 325
+    .knight_eg = 300,  // 325
     .bishop_op = 310,  // 325
-    .bishop_eg = 300,  // 325
-    .rook_op = 510,  // 500
-    .rook_eg = 545,  // 500
+    .bishop_eg = 305,  // 325
+    .rook_op = 495,  // 500
+    .rook_eg = 555,  // 500
     .queen_op = 1020,  // 1000
     .queen_eg = 1050,  // 1000
-    .piece_majority = 56,  // 40
-    .bishop_pair = 58,  // 50
-    .pawn_advance = 0,  // 2
-    .doubled_op = 22,  // 10
-    .doubled_eg = 0,  // 20
-    .isolated_open_op = 34,  // 20
+    .piece_majority = 64,  // 40
+    .bishop_pair = 38,  // 50
+    .pawn_advance = 1,  // 2
+    .doubled_op = 14,  // 10
+    .doubled_eg = 2,  // 20
+    .isolated_open_op = 40,  // 20
     .isolated_closed_op = 6,  // 10
-    .isolated_eg = 6,  // 20
-    .backward_open_op = 36,  // 16
-    .backward_closed_op = 0,  // 8
-    .backward_eg = 4,  // 10
-    .candidate_op = -1,  // 5
-    .candidate_op_scale = 60,  // 50
-    .candidate_eg = 10,
-    .candidate_eg_scale = 90,  // 100
-    .mob_knight_op = 3,  // 4
-    .mob_knight_eg = 5,  // 4
-    .mob_bishop_op = 5,
+    .isolated_eg = 14,  // 20
+    .backward_open_op = 34,  // 16
+    .backward_closed_op = 8,
+    .backward_eg = 2,  // 10
+    .candidate_op = -5,  // 5
+    .candidate_op_scale = 75,  // 50
+    .candidate_eg = 2,  // 10
+    .candidate_eg_scale = 95,  // 100
+    .mob_knight_op = 2,  // 4
+    .mob_knight_eg = 4,
+    .mob_bishop_op = 4,  // 5
     .mob_bishop_eg = 6,  // 5
     .mob_rook_op = 3,  // 2
     .mob_rook_eg = 4,
-    .mob_queen_op = 4,  // 1
+    .mob_queen_op = 2,  // 1
     .mob_queen_eg = 4,  // 2
-    .seventh_rook_op = 52,  // 20
-    .seventh_rook_eg = 20,  // 40
-    .seventh_queen_op = -14,  // 10
-    .seventh_queen_eg = 44,  // 20
-    .shelter_scale = 160,  // 192
-    .passer_op = -14,  // 10
-    .passer_op_scale = 80,  // 60
-    .passer_eg = 16,  // 20
-    .passer_path = 70,  // 120
-    .passer_free = 220,  // 180
-    .passer_unstoppable = 760,  // 920
-    .passer_own_king = 22,  // 5
+    .seventh_rook_op = 48,  // 20
+    .seventh_rook_eg = 24,  // 40
+    .seventh_queen_op = -10,  // 10
+    .seventh_queen_eg = 52,  // 20
+    .shelter_scale = 128,  // 192
+    .passer_op = -10,  // 10
+    .passer_op_scale = 110,  // 60
+    .passer_eg = 24,  // 20
+    .passer_path = 80,  // 120
+    .passer_free = 240,  // 180
+    .passer_unstoppable = 480,  // 920
+    .passer_own_king = 26,  // 5
     .passer_opp_king = 52,  // 20
-    .trapped_bishop = 90,  // 100
+    .trapped_bishop = 60,  // 100
     .trapped_bishop_sixth = 40,  // 50
-    .blocked_centre = 50,
-    .shut_rook = 30,  // 50
-    .pst_pawn_op = 52,  // 64
+    .blocked_centre = 40,  // 50
+    .shut_rook = 60,  // 50
+    .pst_pawn_op = 40,  // 64
     .pst_pawn_eg = 64,
-    .pst_knight_op = 64,
-    .pst_knight_eg = 88,  // 64
-    .pst_bishop_op = 52,  // 64
-    .pst_bishop_eg = 68,  // 64
-    .pst_rook_op = 60,  // 64
+    .pst_knight_op = 84,  // 64
+    .pst_knight_eg = 104,  // 64
+    .pst_bishop_op = 32,  // 64
+    .pst_bishop_eg = 72,  // 64
+    .pst_rook_op = 64,
     .pst_rook_eg = 64,
     .pst_queen_op = 64,
-    .pst_queen_eg = 64,
-    .pst_king_op = 128,  // 64
-    .pst_king_eg = 48,  // 64
+    .pst_queen_eg = 68,  // 64
+    .pst_king_op = 160,  // 64
+    .pst_king_eg = 60,  // 64
 };
 
 // Whether any piece-square scale differs from PST_SCALE_ONE.

@@ -1,18 +1,23 @@
 // texel-tune: fits the evaluation's weights to game results (Texel's
 // method). Reads texel-positions output, fits the logistic scale K of
-// sigmoid(K * eval) against the results with the default weights, then
+// sigmoid(K * eval) against the results with the starting weights, then
 // moves one weight at a time by its step, and on in the same direction,
-// while the error falls. The pinned weights (default the pawn's: the
-// search's margins are in pawns of 100) stay at their default values. The
-// error can carry a ridge term, RIDGE times the sum of each weight's squared
-// distance from its default in steps, so that a weight moves only for a
-// real gain. Every tenth game is held out and its error reported, to show
-// the fit is not learning its own games (a file without game numbers holds
-// out every tenth position). The weights are printed as C++ for
-// eval/weights.h after every pass, to the file named by --out.
+// while the error falls. The fit starts from the default weights or, with
+// --from tuned, from EVAL_WEIGHTS_TUNED, so that a refit on new games goes on
+// from the last one. The pinned weights (default the pawn's: the search's
+// margins are in pawns of 100) keep their starting values. The error can
+// carry a ridge term, RIDGE times the sum of each weight's squared distance
+// from its starting value in steps, so that a weight moves only for a real
+// gain. Once the coarse passes stop (no weight moved, or --passes done),
+// --refine N runs N more passes at half the steps. Every tenth game is held
+// out and its error reported, to show the fit is not learning its own games
+// (a file without game numbers holds out every tenth position). The weights are printed as C++ for
+// eval/weights.h after every pass, to the file named by --out and to
+// FILE.passN beside it, so that any pass can be taken.
 //
 // usage: texel-tune POSITIONS [--threads N] [--passes N] [--limit N] [--out FILE]
-//                   [--pin NAME,NAME...|none] [--ridge RIDGE]
+//                   [--pin NAME,NAME...|none] [--ridge RIDGE] [--from default|tuned]
+//                   [--refine N]
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -114,25 +119,26 @@ ErrorSums error_of(const std::vector<Sample>& samples, const EvalWeights& weight
     return total;
 }
 
-// K by golden-section search on the fitted positions' error.
-double fit_k(const std::vector<Sample>& samples, int threads) {
+// K by golden-section search on the fitted positions' error with the
+// starting weights.
+double fit_k(const std::vector<Sample>& samples, const EvalWeights& weights, int threads) {
     double low = 0.2, high = 3.0;
     const double ratio = (std::sqrt(5.0) - 1.0) / 2.0;
     double a = high - ratio * (high - low), b = low + ratio * (high - low);
-    double ea = error_of(samples, EVAL_WEIGHTS, a, threads).fit, eb = error_of(samples, EVAL_WEIGHTS, b, threads).fit;
+    double ea = error_of(samples, weights, a, threads).fit, eb = error_of(samples, weights, b, threads).fit;
     while (high - low > 0.005) {
         if (ea < eb) {
             high = b;
             b = a;
             eb = ea;
             a = high - ratio * (high - low);
-            ea = error_of(samples, EVAL_WEIGHTS, a, threads).fit;
+            ea = error_of(samples, weights, a, threads).fit;
         } else {
             low = a;
             a = b;
             ea = eb;
             b = low + ratio * (high - low);
-            eb = error_of(samples, EVAL_WEIGHTS, b, threads).fit;
+            eb = error_of(samples, weights, b, threads).fit;
         }
     }
     return (low + high) / 2.0;
@@ -148,11 +154,11 @@ bool pinned(const Field& field, const std::string& pins) {
     return false;
 }
 
-// The ridge term: squared distance from the defaults, in steps.
-double ridge_of(const EvalWeights& weights, double ridge) {
+// The ridge term: squared distance from the starting weights, in steps.
+double ridge_of(const EvalWeights& weights, const EvalWeights& start, double ridge) {
     double sum = 0.0;
     for (const Field& field : FIELDS) {
-        const double steps = static_cast<double>(weights.*field.member - EVAL_WEIGHTS.*field.member) / field.step;
+        const double steps = static_cast<double>(weights.*field.member - start.*field.member) / field.step;
         sum += steps * steps;
     }
     return ridge * sum;
@@ -185,91 +191,135 @@ void print_weights(FILE* out, const EvalWeights& w, const char* note) {
     fprintf(out, "};\n");
 }
 
+// Writes the record to PATH; false when it cannot be written.
+bool write_weights(const std::string& path, const EvalWeights& weights, const char* note) {
+    FILE* out = fopen(path.c_str(), "w");
+    if (out == nullptr) return false;
+    print_weights(out, weights, note);
+    return fclose(out) == 0;
+}
+
+struct Fit {
+    std::vector<Sample> samples;
+    int threads = 3;
+    std::string pins = "pawn_op,pawn_eg";
+    double ridge = 0.0;
+    double k = 1.0;
+    EvalWeights start = EVAL_WEIGHTS;
+    EvalWeights weights = EVAL_WEIGHTS;
+    ErrorSums best;
+    double best_cost = 0.0;
+};
+
+// One pass of coordinate descent, each weight tried up then down by its step
+// divided by DIVISOR (at least 1); returns how many weights moved.
+int fit_pass(Fit& fit, int divisor) {
+    int changed = 0;
+    for (const Field& field : FIELDS) {
+        if (pinned(field, fit.pins)) continue;
+        const int step = std::max(1, field.step / divisor);
+        int& value = fit.weights.*field.member;
+        for (int direction : {1, -1}) {
+            // On along a direction while it gains, a few steps a pass at most.
+            int moved = 0;
+            for (; moved < 8; ++moved) {
+                value += direction * step;
+                const ErrorSums trial = error_of(fit.samples, fit.weights, fit.k, fit.threads);
+                const double cost = trial.fit + ridge_of(fit.weights, fit.start, fit.ridge);
+                if (cost >= fit.best_cost) {
+                    value -= direction * step;
+                    break;
+                }
+                fit.best = trial;
+                fit.best_cost = cost;
+            }
+            if (moved > 0) {
+                ++changed;
+                break;
+            }
+        }
+    }
+    return changed;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc < 2) {
         fprintf(stderr,
                 "usage: texel-tune POSITIONS [--threads N] [--passes N] [--limit N] [--out FILE]\n"
-                "                  [--pin NAME,NAME...|none] [--ridge RIDGE]\n");
+                "                  [--pin NAME,NAME...|none] [--ridge RIDGE] [--from default|tuned]\n"
+                "                  [--refine N]\n");
         return 2;
     }
-    int threads = 3;
+    Fit fit;
     int passes = 20;
+    int refine = 0;
     long limit = 0;
     const char* out_path = nullptr;
-    std::string pins = "pawn_op,pawn_eg";
-    double ridge = 0.0;
     for (int i = 2; i + 1 < argc; i += 2) {
-        if (!strcmp(argv[i], "--threads")) threads = atoi(argv[i + 1]);
+        if (!strcmp(argv[i], "--threads")) fit.threads = atoi(argv[i + 1]);
         else if (!strcmp(argv[i], "--passes")) passes = atoi(argv[i + 1]);
+        else if (!strcmp(argv[i], "--refine")) refine = atoi(argv[i + 1]);
         else if (!strcmp(argv[i], "--limit")) limit = atol(argv[i + 1]);
         else if (!strcmp(argv[i], "--out")) out_path = argv[i + 1];
-        else if (!strcmp(argv[i], "--pin")) pins = argv[i + 1];
-        else if (!strcmp(argv[i], "--ridge")) ridge = atof(argv[i + 1]);
+        else if (!strcmp(argv[i], "--pin")) fit.pins = argv[i + 1];
+        else if (!strcmp(argv[i], "--ridge")) fit.ridge = atof(argv[i + 1]);
+        else if (!strcmp(argv[i], "--from")) {
+            if (!strcmp(argv[i + 1], "tuned")) {
+                fit.start = EVAL_WEIGHTS_TUNED;
+            } else if (strcmp(argv[i + 1], "default") != 0) {
+                fprintf(stderr, "texel-tune: --from takes default or tuned, not %s\n", argv[i + 1]);
+                return 2;
+            }
+        }
     }
-    std::vector<Sample> samples;
     std::ifstream in(argv[1]);
     for (std::string line; std::getline(in, line);) {
         Sample sample;
-        if (!parse_sample(line, samples.size(), sample)) continue;
-        samples.push_back(std::move(sample));
-        if (limit > 0 && static_cast<long>(samples.size()) >= limit) break;
+        if (!parse_sample(line, fit.samples.size(), sample)) continue;
+        fit.samples.push_back(std::move(sample));
+        if (limit > 0 && static_cast<long>(fit.samples.size()) >= limit) break;
     }
-    fprintf(stderr, "texel-tune: %zu positions, %d threads, pinned %s, ridge %g\n", samples.size(), threads,
-            pins.c_str(), ridge);
+    fprintf(stderr, "texel-tune: %zu positions, %d threads, pinned %s, ridge %g, from the %s weights\n",
+            fit.samples.size(), fit.threads, fit.pins.c_str(), fit.ridge,
+            fit.start.cache_salt == EVAL_WEIGHTS.cache_salt ? "default" : "tuned");
     const auto start = std::chrono::steady_clock::now();
     const auto seconds = [&] {
         return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     };
-    const double k = fit_k(samples, threads);
-    EvalWeights weights = EVAL_WEIGHTS_TUNED;
-    for (const Field& field : FIELDS) weights.*field.member = EVAL_WEIGHTS.*field.member;
-    ErrorSums best = error_of(samples, weights, k, threads);
-    fprintf(stderr, "K %.4f: error %.6f, held out %.6f (%.0f s)\n", k, best.fit, best.held, seconds());
-    const ErrorSums initial = best;
-    double best_cost = best.fit;
-    for (int pass = 1; pass <= passes; ++pass) {
-        int changed = 0;
-        for (const Field& field : FIELDS) {
-            if (pinned(field, pins)) continue;
-            int& value = weights.*field.member;
-            for (int direction : {1, -1}) {
-                // On along a direction while it gains, a few steps a pass at most.
-                int moved = 0;
-                for (; moved < 8; ++moved) {
-                    value += direction * field.step;
-                    const ErrorSums trial = error_of(samples, weights, k, threads);
-                    const double cost = trial.fit + ridge_of(weights, ridge);
-                    if (cost >= best_cost) {
-                        value -= direction * field.step;
-                        break;
-                    }
-                    best = trial;
-                    best_cost = cost;
-                }
-                if (moved > 0) {
-                    ++changed;
-                    break;
-                }
-            }
-        }
-        fprintf(stderr, "pass %d: %d changed, error %.6f, held out %.6f (%.0f s)\n", pass, changed, best.fit,
-                best.held, seconds());
+    fit.k = fit_k(fit.samples, fit.start, fit.threads);
+    // The tuned set's salt, whichever set the fit starts from: the record
+    // printed is always EVAL_WEIGHTS_TUNED.
+    fit.weights = fit.start;
+    fit.weights.cache_salt = EVAL_WEIGHTS_TUNED.cache_salt;
+    fit.best = error_of(fit.samples, fit.weights, fit.k, fit.threads);
+    // The start's own ridge term: zero, as the ridge is measured from the start.
+    fit.best_cost = fit.best.fit + ridge_of(fit.weights, fit.start, fit.ridge);
+    fprintf(stderr, "K %.4f: error %.6f, held out %.6f (%.0f s)\n", fit.k, fit.best.fit, fit.best.held, seconds());
+    const ErrorSums initial = fit.best;
+    int coarse_left = passes;
+    for (int pass = 1; coarse_left > 0 || refine > 0; ++pass) {
+        const bool coarse = coarse_left > 0;
+        const int changed = fit_pass(fit, coarse ? 1 : 2);
+        if (coarse) --coarse_left;
+        else --refine;
+        fprintf(stderr, "pass %d%s: %d changed, error %.6f, held out %.6f (%.0f s)\n", pass,
+                coarse ? "" : " (half steps)", changed, fit.best.fit, fit.best.held, seconds());
         char note[256];
         snprintf(note, sizeof note,
                  "Fitted by tools/texel/tune.cpp to %zu positions, K %.4f, pass %d: error %.6f -> %.6f, "
                  "held out %.6f -> %.6f.",
-                 samples.size(), k, pass, initial.fit, best.fit, initial.held, best.held);
-        if (out_path != nullptr) {
-            FILE* out = fopen(out_path, "w");
-            if (out != nullptr) {
-                print_weights(out, weights, note);
-                fclose(out);
-            }
+                 fit.samples.size(), fit.k, pass, initial.fit, fit.best.fit, initial.held, fit.best.held);
+        if (out_path != nullptr &&
+            !(write_weights(out_path, fit.weights, note) &&
+              write_weights(std::string(out_path) + ".pass" + std::to_string(pass), fit.weights, note)))
+            fprintf(stderr, "texel-tune: cannot write %s\n", out_path);
+        if (changed == 0) {
+            if (!coarse) break;
+            coarse_left = 0;  // the coarse steps are spent: on to the half steps
         }
-        if (changed == 0) break;
     }
-    print_weights(stdout, weights, "texel-tune result");
+    print_weights(stdout, fit.weights, "texel-tune result");
     return 0;
 }
