@@ -72,21 +72,6 @@ void eval_caches_allocate(EvalCaches& caches);
 // Gives both caches' slots back; they only compute afterwards.
 void eval_caches_release(EvalCaches& caches);
 
-// 1 where a colour's piece may move to a cell holding that code: empty
-// cells and enemy men; 0 for own men and the edge.
-inline constexpr std::array<std::array<int, 256>, 2> mobility_target = [] {
-    std::array<std::array<int, 256>, 2> target{};
-    constexpr int WHITE_MEN[6] = {WHITE_PAWN, WHITE_KNIGHT, WHITE_BISHOP, WHITE_ROOK, WHITE_QUEEN, WHITE_KING};
-    constexpr int BLACK_MEN[6] = {BLACK_PAWN, BLACK_KNIGHT, BLACK_BISHOP, BLACK_ROOK, BLACK_QUEEN, BLACK_KING};
-    target[WHITE][0] = 1;
-    target[BLACK][0] = 1;
-    for (int i = 0; i < 6; ++i) {
-        target[WHITE][BLACK_MEN[i]] = 1;
-        target[BLACK][WHITE_MEN[i]] = 1;
-    }
-    return target;
-}();
-
 // The value for the side to move, within -29744..29744 except for a lazy
 // exit, which returns the unclamped blend when it lies 200 outside the window.
 // The search passes its worker's caches; tools and tests may go without.

@@ -141,20 +141,4 @@ TEST(EvalPosition, SideThatCannotWinIsClippedToZero) {
     EXPECT_EQ(black.result, 0);
 }
 
-TEST(MobilityTarget, EmptyAndEnemyMenOnly) {
-    const int white_targets[] = {0, 10, 18, 34, 66, 98, 130};
-    const int black_targets[] = {0, 5, 17, 33, 65, 97, 129};
-    int white_count = 0;
-    int black_count = 0;
-    for (int code = 0; code < 256; ++code) {
-        white_count += mobility_target[WHITE][code];
-        black_count += mobility_target[BLACK][code];
-    }
-    EXPECT_EQ(white_count, 7);
-    EXPECT_EQ(black_count, 7);
-    for (int code : white_targets) EXPECT_EQ(mobility_target[WHITE][code], 1) << code;
-    for (int code : black_targets) EXPECT_EQ(mobility_target[BLACK][code], 1) << code;
-    EXPECT_EQ(mobility_target[WHITE][EDGE], 0);
-}
-
 }  // namespace
