@@ -13,12 +13,17 @@
 // out and its error reported, to show the fit is not learning its own games
 // (a file without game numbers holds out every tenth position). The weights are printed as C++ for
 // eval/weights.h after every pass, to the file named by --out and to
-// FILE.passN beside it, so that any pass can be taken.
+// FILE.passN beside it, so that any pass can be taken. Each position is read
+// from its FEN once and kept as a board (without its key history, which the
+// evaluation never reads: about 3 KB a position), since setting a board up
+// from text cost twice the evaluation itself.
 //
 // usage: texel-tune POSITIONS [--threads N] [--passes N] [--limit N] [--out FILE]
 //                   [--pin NAME,NAME...|none] [--ridge RIDGE] [--from default|tuned]
 //                   [--refine N]
 #include <algorithm>
+#include <array>
+#include <cstddef>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -37,11 +42,20 @@
 
 namespace {
 
+// The bytes of a Board before its key history. The history is the record's
+// last member (checked in main), so these hold everything else.
+constexpr size_t BOARD_KEPT = sizeof(Board) - sizeof(Board::key_history);
+
 struct Sample {
-    std::string fen;
+    std::array<unsigned char, BOARD_KEPT> board;
     double result;  // white's score in the game
     bool held;      // held out of the fit
 };
+
+// Puts the kept position back over BOARD, whose key history stays as it is.
+void sample_board(const Sample& sample, Board& board) {
+    memcpy(static_cast<void*>(&board), sample.board.data(), BOARD_KEPT);
+}
 
 struct Field {
     const char* name;
@@ -87,7 +101,7 @@ void error_slice(const std::vector<Sample>& samples, size_t first, size_t step, 
     auto board = std::make_unique<Board>();
     const EvalCaches caches{PAWN_NO_TABLE, MATERIAL_NO_TABLE, &weights};
     for (size_t i = first; i < samples.size(); i += step) {
-        board_from_fen(*board, samples[i].fen.c_str());
+        sample_board(samples[i], *board);
         int value = eval_position(*board, -SCORE_MATE, SCORE_MATE, caches);
         if (board->side_to_move == BLACK) value = -value;
         const double miss = samples[i].result - sigmoid(k, value);
@@ -164,12 +178,14 @@ double ridge_of(const EvalWeights& weights, const EvalWeights& start, double rid
     return ridge * sum;
 }
 
-// One line of texel-positions output: FEN;RESULT[;GAME].
-bool parse_sample(const std::string& line, size_t index, Sample& sample) {
+// One line of texel-positions output: FEN;RESULT[;GAME]. False for a line
+// without a result or with a FEN that does not read as a legal position.
+bool parse_sample(const std::string& line, size_t index, Board& board, Sample& sample) {
     const size_t first = line.find(';');
     if (first == std::string::npos) return false;
     const size_t second = line.find(';', first + 1);
-    sample.fen = line.substr(0, first);
+    if (!board_from_fen_checked(board, line.substr(0, first).c_str(), false, nullptr)) return false;
+    memcpy(sample.board.data(), static_cast<const void*>(&board), BOARD_KEPT);
     sample.result = atof(line.c_str() + first + 1);
     const long game = second == std::string::npos ? -1 : atol(line.c_str() + second + 1);
     sample.held = (game >= 0 ? static_cast<size_t>(game) : index) % 10 == 9;
@@ -274,13 +290,29 @@ int main(int argc, char** argv) {
             }
         }
     }
+    auto board = std::make_unique<Board>();
+    if (reinterpret_cast<const unsigned char*>(board->key_history) - reinterpret_cast<const unsigned char*>(board.get()) !=
+        static_cast<std::ptrdiff_t>(BOARD_KEPT)) {
+        fprintf(stderr, "texel-tune: Board's key history is not its last member\n");
+        return 1;
+    }
+    // The lines first, so that the boards are allocated once.
+    std::vector<std::string> lines;
     std::ifstream in(argv[1]);
     for (std::string line; std::getline(in, line);) {
-        Sample sample;
-        if (!parse_sample(line, fit.samples.size(), sample)) continue;
-        fit.samples.push_back(std::move(sample));
-        if (limit > 0 && static_cast<long>(fit.samples.size()) >= limit) break;
+        lines.push_back(std::move(line));
+        if (limit > 0 && static_cast<long>(lines.size()) >= limit) break;
     }
+    fit.samples.resize(lines.size());
+    size_t count = 0;
+    long skipped = 0;
+    for (const std::string& line : lines) {
+        if (parse_sample(line, count, *board, fit.samples[count])) ++count;
+        else ++skipped;
+    }
+    fit.samples.resize(count);
+    std::vector<std::string>().swap(lines);
+    if (skipped > 0) fprintf(stderr, "texel-tune: %ld lines skipped (no result, or not a legal position)\n", skipped);
     fprintf(stderr, "texel-tune: %zu positions, %d threads, pinned %s, ridge %g, from the %s weights\n",
             fit.samples.size(), fit.threads, fit.pins.c_str(), fit.ridge,
             fit.start.cache_salt == EVAL_WEIGHTS.cache_salt ? "default" : "tuned");
