@@ -19,6 +19,7 @@
 #include "shell/platform.h"
 #include "shell/shell.h"
 #include "cli/cli.h"
+#include "cli/output_file.h"
 
 namespace {
 
@@ -152,47 +153,6 @@ bool read_input(const std::string& name, std::string& text) {
     return !failed;
 }
 
-// A file written whole or not at all: a temporary file beside the target,
-// renamed over it once complete.
-class WholeFile {
-public:
-    bool open(const std::string& path) {
-        path_ = path;
-        stream_ = file_create_beside(path, temp_);
-        return stream_ != nullptr || fail("cannot create a file beside");
-    }
-    bool write(const std::string& text) {
-        if (stream_ != nullptr && fwrite(text.data(), 1, text.size(), stream_) != text.size()) ok_ = false;
-        return ok_;
-    }
-    bool commit() {
-        if (stream_ == nullptr) return false;
-        FILE* stream = stream_;
-        stream_ = nullptr;
-        const bool committed = ok_ ? file_commit(stream, temp_, path_) : (fclose(stream), false);
-        if (committed) return true;
-        std::remove(temp_.c_str());
-        return fail("cannot write");
-    }
-    void abandon() {
-        if (stream_ == nullptr) return;
-        fclose(stream_);
-        stream_ = nullptr;
-        std::remove(temp_.c_str());
-    }
-    ~WholeFile() { abandon(); }
-
-private:
-    bool fail(const char* what) {
-        fprintf(stderr, "velmora analyse: %s \"%s\": %s\n", what, path_.c_str(), strerror(errno));
-        ok_ = false;
-        return false;
-    }
-    std::string path_, temp_;
-    FILE* stream_ = nullptr;
-    bool ok_ = true;
-};
-
 std::string settings_text(const ReviewLimits& limits) {
     std::string text = limits.nodes > 0   ? std::to_string(limits.nodes) + " nodes"
                        : limits.depth > 0 ? "depth " + std::to_string(limits.depth)
@@ -226,13 +186,48 @@ std::string game_label(const PgnGame& game) {
     return "game " + std::to_string(game.number) + " (" + pgn_tag(game, "White") + " - " + pgn_tag(game, "Black") + ")";
 }
 
-bool write_svg(const std::string& dir, const ReviewedGame& reviewed) {
+std::string svg_path(const std::string& dir, const PgnGame& game) {
     char name[32];
-    snprintf(name, sizeof name, "game-%03d.svg", reviewed.game->number);
-    WholeFile file;
-    if (!file.open((std::filesystem::path(dir) / name).string())) return false;
-    file.write(svg_graph(*reviewed.game, reviewed.review));
-    return file.commit();
+    snprintf(name, sizeof name, "game-%03d.svg", game.number);
+    return (std::filesystem::path(dir) / name).string();
+}
+
+bool write_svg(const std::string& dir, const ReviewedGame& reviewed) {
+    OutputFile file;
+    if (file.open(svg_path(dir, *reviewed.game)) && file.write(svg_graph(*reviewed.game, reviewed.review)) &&
+        file.commit())
+        return true;
+    fprintf(stderr, "velmora analyse: %s\n", file.error().c_str());
+    return false;
+}
+
+// Every file the review will write can be written, checked before the first
+// search so that a review of hours is not lost at its end.
+bool open_outputs(const AnalyseOptions& options, const std::vector<const PgnGame*>& games, OutputFile& output) {
+    if (!options.output.empty() && output_file_is_input(options.output, options.input)) {
+        fprintf(stderr, "velmora analyse: \"%s\" is the input file; write the review to another\n",
+                options.output.c_str());
+        return false;
+    }
+    if (!options.output.empty() && !output.open(options.output)) {
+        fprintf(stderr, "velmora analyse: %s\n", output.error().c_str());
+        return false;
+    }
+    if (options.svg_dir.empty()) return true;
+    std::error_code error;
+    std::filesystem::create_directories(options.svg_dir, error);
+    if (error) {
+        fprintf(stderr, "velmora analyse: cannot create \"%s\": %s\n", options.svg_dir.c_str(),
+                error.message().c_str());
+        return false;
+    }
+    for (const PgnGame* game : games) {
+        const std::string problem = output_file_problem(svg_path(options.svg_dir, *game));
+        if (problem.empty()) continue;
+        fprintf(stderr, "velmora analyse: %s\n", problem.c_str());
+        return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -266,17 +261,8 @@ int analyse_main(int argc, char** argv) {
         failed = true;
     }
 
-    if (!options.svg_dir.empty()) {
-        std::error_code error;
-        std::filesystem::create_directories(options.svg_dir, error);
-        if (error) {
-            fprintf(stderr, "velmora analyse: cannot create \"%s\": %s\n", options.svg_dir.c_str(),
-                    error.message().c_str());
-            return 1;
-        }
-    }
-    WholeFile output;
-    if (!options.output.empty() && !output.open(options.output)) return 1;
+    OutputFile output;
+    if (!open_outputs(options, games, output)) return 1;
 
     const bool bar = !options.quiet && stderr_is_terminal();
     const std::string settings = settings_text(options.limits);
@@ -299,6 +285,9 @@ int analyse_main(int argc, char** argv) {
         },
         bar ? std::function<void(const BatchProgress&)>(show_progress) : nullptr);
     if (bar) fputs("\r\033[K", stderr);
-    if (!options.output.empty() && !output.commit()) failed = true;
+    if (!options.output.empty() && !output.commit()) {
+        fprintf(stderr, "velmora analyse: %s\n", output.error().c_str());
+        failed = true;
+    }
     return failed ? 1 : 0;
 }

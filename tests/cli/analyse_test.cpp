@@ -1,11 +1,19 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <future>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -154,6 +162,141 @@ TEST(AnalyseCommand, GraphIsWellFormedXml) {
     EXPECT_NE(text.find("<title>Ann vs Ben, Club, 0-1</title>"), std::string::npos);
     const std::string check = "python3 -c 'import sys, xml.dom.minidom; xml.dom.minidom.parse(sys.argv[1])' " + svg.string();
     EXPECT_EQ(system(check.c_str()), 0) << text;
+}
+
+// A device node of our own where root may make one, so that a build that
+// replaced its output would not replace the system's; else the system's.
+std::string device(const fs::path& dir, const char* name, unsigned minor) {
+    const fs::path path = dir / name;
+    if (mknod(path.c_str(), S_IFCHR | 0666, makedev(1, minor)) == 0) return path.string();
+    return std::string("/dev/") + name;
+}
+
+void make_socket(const fs::path& path) {
+    const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    snprintf(address.sun_path, sizeof address.sun_path, "%s", path.c_str());
+    ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    close(fd);
+}
+
+std::string starting(const fs::path& path) { return read_file(path).substr(0, 14); }
+
+// What -o or --svg is pointed at, made in a fresh folder (@ in the texts)
+// that also holds the input, in.pgn. A refusal must come before the first
+// search: those cases search for a minute a position and would time out.
+struct OutputCase {
+    const char* what;
+    std::function<std::vector<std::string>(const fs::path&)> make;  // the arguments
+    int status;
+    bool refused;  // before the first search
+    const char* error;
+    std::function<void(const fs::path&)> check;
+};
+
+const OutputCase OUTPUT_CASES[] = {
+    {"symbolic link",
+     [](const fs::path& d) {
+         std::ofstream(d / "real.pgn") << "old\n";
+         fs::create_symlink("real.pgn", d / "link.pgn");
+         return std::vector<std::string>{"-o", (d / "link.pgn").string()};
+     },
+     0, false, "",
+     [](const fs::path& d) {
+         EXPECT_TRUE(fs::is_symlink(d / "link.pgn"));
+         EXPECT_EQ(starting(d / "real.pgn"), "[Event \"Club\"]");
+     }},
+    {"mode 0600 kept",
+     [](const fs::path& d) {
+         std::ofstream(d / "own.pgn") << "old\n";
+         fs::permissions(d / "own.pgn", fs::perms::owner_read | fs::perms::owner_write);
+         return std::vector<std::string>{"-o", (d / "own.pgn").string()};
+     },
+     0, false, "",
+     [](const fs::path& d) {
+         EXPECT_EQ(fs::status(d / "own.pgn").permissions() & fs::perms::all,
+                   fs::perms::owner_read | fs::perms::owner_write);
+         EXPECT_EQ(starting(d / "own.pgn"), "[Event \"Club\"]");
+     }},
+    {"null device", [](const fs::path& d) { return std::vector<std::string>{"-o", device(d, "null", 3)}; }, 0, false, "",
+     [](const fs::path& d) { EXPECT_FALSE(fs::is_regular_file(d / "null")); }},
+    {"full device",
+     [](const fs::path& d) { return std::vector<std::string>{"-o", device(d, "full", 7)}; }, 1, false,
+     "velmora analyse: cannot write \"&\": No space left on device\n",
+     [](const fs::path& d) { EXPECT_FALSE(fs::is_regular_file(d / "full")); }},
+    {"directory", [](const fs::path& d) { fs::create_directory(d / "out"); return std::vector<std::string>{"-o", (d / "out").string()}; },
+     1, true, "velmora analyse: \"@/out\" is a directory\n", nullptr},
+    {"socket", [](const fs::path& d) { make_socket(d / "sock"); return std::vector<std::string>{"-o", (d / "sock").string()}; },
+     1, true, "velmora analyse: \"@/sock\" is not a regular file, a character device or a pipe\n", nullptr},
+    {"the input by another name",
+     [](const fs::path& d) { return std::vector<std::string>{"-o", (d / "." / "in.pgn").string()}; }, 1, true,
+     "velmora analyse: \"@/./in.pgn\" is the input file; write the review to another\n", nullptr},
+    {"the input by a hard link",
+     [](const fs::path& d) {
+         fs::create_hard_link(d / "in.pgn", d / "linked.pgn");
+         return std::vector<std::string>{"-o", (d / "linked.pgn").string()};
+     },
+     1, true, "velmora analyse: \"@/linked.pgn\" is the input file; write the review to another\n", nullptr},
+    {"graph over a directory",
+     [](const fs::path& d) {
+         fs::create_directories(d / "svg" / "game-001.svg");
+         return std::vector<std::string>{"--svg", (d / "svg").string()};
+     },
+     1, true, "velmora analyse: \"@/svg/game-001.svg\" is a directory\n", nullptr},
+};
+
+TEST(AnalyseCommand, OutputGoesWhereItMayAndIsRefusedBeforeTheSearchElsewhere) {
+    for (const OutputCase& c : OUTPUT_CASES) {
+        TempDir dir;
+        std::ofstream(dir.path / "in.pgn") << GOOD_GAME;
+        const std::vector<std::string> limit =
+            c.refused ? std::vector<std::string>{"analyse", "--movetime", "60000", "--quiet"} : FAST;
+        const std::vector<std::string> args = with(with(limit, {(dir.path / "in.pgn").string()}), c.make(dir.path));
+        std::vector<fs::path> before;
+        for (const auto& entry : fs::directory_iterator(dir.path)) before.push_back(entry.path());
+        const EngineRun run = engine_run("", args);
+        std::string error = c.error;
+        for (size_t at; (at = error.find('@')) != std::string::npos;) error.replace(at, 1, dir.path.string());
+        for (size_t at; (at = error.find('&')) != std::string::npos;) error.replace(at, 1, args.back());
+        EXPECT_EQ(run.status, c.status) << c.what;
+        EXPECT_EQ(run.err, error) << c.what;
+        EXPECT_TRUE(run.out.empty()) << c.what;
+        std::vector<fs::path> after;
+        for (const auto& entry : fs::directory_iterator(dir.path)) after.push_back(entry.path());
+        std::sort(before.begin(), before.end());
+        std::sort(after.begin(), after.end());
+        EXPECT_EQ(after, before) << c.what << ": a file was added or removed";
+        EXPECT_EQ(read_file(dir.path / "in.pgn"), GOOD_GAME) << c.what;
+        if (c.check) c.check(dir.path);
+    }
+}
+
+TEST(AnalyseCommand, OutputToAPipeIsWrittenStraight) {
+    TempDir dir;
+    const fs::path fifo = dir.path / "fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    // Opened without waiting for a writer, and read until the writer is gone
+    // or a deadline, so that a build that never opens the pipe fails, not hangs.
+    const int fd = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(fd, 0);
+    std::future<std::string> reader = std::async(std::launch::async, [fd] {
+        std::string text;
+        pollfd wait{fd, POLLIN, 0};
+        for (int round = 0; round < 200 && poll(&wait, 1, 100) >= 0; ++round) {
+            char buffer[4096];
+            const ssize_t got = read(fd, buffer, sizeof buffer);
+            if (got > 0) text.append(buffer, static_cast<size_t>(got));
+            if (got == 0 && !text.empty()) break;
+            if (got == 0) usleep(20000);
+        }
+        close(fd);
+        return text;
+    });
+    const EngineRun run = engine_run(GOOD_GAME, with(FAST, {"-", "-o", fifo.string()}));
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(reader.get().substr(0, 14), "[Event \"Club\"]");
+    EXPECT_TRUE(fs::is_fifo(fifo));
 }
 
 struct UsageCase {
