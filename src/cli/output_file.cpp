@@ -8,6 +8,7 @@
 #else
 #include <fcntl.h>
 #include <limits.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -85,18 +86,30 @@ bool output_file_is_input(const std::string& output, const std::string& input) {
 #else
 namespace {
 
-// The temporary files being written, for exit() to remove: the one state
-// here that must be process-wide, as exit() skips the objects' destructors.
+// The temporary files being written, for the signal handler and exit() to
+// remove: the one state here that must be process-wide, as a signal
+// reaches the process and not an object. Slots are taken by the thread
+// that writes the files and read by the handler, on any thread.
 struct TempSlot {
     std::atomic<bool> used{false};
     char path[PATH_MAX];
 };
 constexpr int TEMP_SLOTS = 16;
 TempSlot temp_slots[TEMP_SLOTS];
+constexpr int CLEANUP_SIGNALS[] = {SIGINT, SIGTERM, SIGHUP};
 
 void remove_temps() {
     for (TempSlot& slot : temp_slots)
         if (slot.used.exchange(false)) unlink(slot.path);
+}
+
+// Async-signal-safe: unlink, then the signal again with its default action,
+// delivered once the handler returns, so the parent sees the usual status.
+void remove_temps_on_signal(int signal_number) {
+    const int saved = errno;
+    remove_temps();
+    raise(signal_number);
+    errno = saved;
 }
 
 void install_cleanup() {
@@ -104,6 +117,17 @@ void install_cleanup() {
     if (installed) return;
     installed = true;
     atexit(remove_temps);
+    for (const int signal_number : CLEANUP_SIGNALS) {
+        struct sigaction old{};
+        sigaction(signal_number, nullptr, &old);
+        // A signal ignored by whoever started us (nohup) stays ignored.
+        if (old.sa_handler == SIG_IGN) continue;
+        struct sigaction action{};
+        action.sa_handler = remove_temps_on_signal;
+        action.sa_flags = SA_RESETHAND;
+        sigemptyset(&action.sa_mask);
+        sigaction(signal_number, &action, nullptr);
+    }
 }
 
 bool temp_remember(const std::string& path) {

@@ -10,7 +10,8 @@
 // onto the link's target (the link stays), keeping an existing file's mode.
 // A character device or a pipe (/dev/stdout, /dev/null) is written straight.
 // Anything else (a directory, a socket) is refused. A temporary file is
-// removed on every way out: abandon, the destructor and exit().
+// removed on every way out: abandon, the destructor, exit(), and SIGINT,
+// SIGTERM or SIGHUP, after which the process ends by that signal.
 class OutputFile {
 public:
     OutputFile() = default;

@@ -2,6 +2,8 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -10,6 +12,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -297,6 +300,47 @@ TEST(AnalyseCommand, OutputToAPipeIsWrittenStraight) {
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(reader.get().substr(0, 14), "[Event \"Club\"]");
     EXPECT_TRUE(fs::is_fifo(fifo));
+}
+
+// Starts the review with the signals at their default action (a test run in
+// the background may have been started with SIGINT ignored), its output
+// thrown away; the process id.
+pid_t start_review(const std::vector<std::string>& args) {
+    const pid_t pid = fork();
+    if (pid != 0) return pid;
+    for (const int signal_number : {SIGINT, SIGTERM, SIGHUP}) signal(signal_number, SIG_DFL);
+    const int null = open("/dev/null", O_RDWR);
+    for (const int fd : {0, 1, 2}) dup2(null, fd);
+    std::vector<char*> argv{const_cast<char*>(VELMORA_EXE)};
+    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+    execv(VELMORA_EXE, argv.data());
+    _exit(127);
+}
+
+size_t entries(const fs::path& dir) {
+    return static_cast<size_t>(std::distance(fs::directory_iterator(dir), fs::directory_iterator()));
+}
+
+TEST(AnalyseCommand, ASignalRemovesTheTemporaryFileAndEndsTheProcess) {
+    for (const int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
+        TempDir dir;
+        std::ofstream(dir.path / "in.pgn") << GOOD_GAME;
+        std::ofstream(dir.path / "out.pgn") << "old\n";
+        const pid_t pid = start_review({"analyse", "--movetime", "60000", (dir.path / "in.pgn").string(), "-o",
+                                        (dir.path / "out.pgn").string()});
+        ASSERT_GT(pid, 0);
+        // Signalled once its temporary file is there, in the middle of a search.
+        for (int wait = 0; wait < 500 && entries(dir.path) < 3; ++wait) usleep(10000);
+        EXPECT_EQ(entries(dir.path), 3u) << "no temporary file beside the output";
+        usleep(100000);
+        kill(pid, signal_number);
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal_number) << strsignal(signal_number);
+        EXPECT_EQ(entries(dir.path), 2u) << strsignal(signal_number) << " left a file";
+        EXPECT_EQ(read_file(dir.path / "out.pgn"), "old\n");
+    }
 }
 
 struct UsageCase {
