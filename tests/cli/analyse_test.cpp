@@ -109,6 +109,22 @@ TEST(AnalyseCommand, ABadGameIsNamedAndLeftOutWhole) {
     EXPECT_TRUE(fs::exists(dir.path / "svg" / "game-003.svg"));
 }
 
+TEST(AnalyseCommand, ANulByteLosesOnlyItsGame) {
+    std::string input;
+    for (int i = 1; i <= 10; ++i) {
+        std::string game = GOOD_GAME;
+        game.replace(game.find("Club"), 4, "G" + std::to_string(i));
+        if (i == 6) game.replace(game.find("a comment"), 1, 1, '\0');
+        input += game + "\n";
+    }
+    const EngineRun run = engine_run(input, with(FAST, {"-"}));
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "velmora analyse: game 6 (Ann - Ben): binary data (a NUL byte) in a comment; the game is left out\n");
+    const std::string pgn = joined(run.out);
+    EXPECT_EQ(count_of(pgn, "[Event \"G"), 9);
+    EXPECT_EQ(count_of(pgn, "[Event \"G6\"]"), 0);
+}
+
 TEST(AnalyseCommand, InputThatIsNotPgnGetsOneMessageAndNoFile) {
     TempDir dir;
     const fs::path output = dir.path / "out.pgn";
