@@ -153,6 +153,22 @@ bool read_input(const std::string& name, std::string& text) {
     return !failed;
 }
 
+// Every job's table with room for its threads' stacks and caches, asked for
+// once before the first game: a --jobs and --hash the process cannot hold
+// then fail at the start and not games into the file. 0 when it can be had,
+// else the megabytes it would take.
+int64_t memory_shortfall(const AnalyseOptions& options, int jobs) {
+    constexpr int64_t STACK_MEGABYTES = 8, CACHE_MEGABYTES = 16;
+    const int64_t megabytes =
+        jobs * (options.limits.hash_megabytes + STACK_MEGABYTES * options.limits.threads + CACHE_MEGABYTES);
+    // Through a volatile pointer, which the compiler may not drop with the
+    // allocation; the block is never touched, so it costs no memory.
+    void* volatile block = std::malloc(static_cast<size_t>(megabytes) << 20);
+    const bool had = block != nullptr;
+    std::free(block);
+    return had ? 0 : megabytes;
+}
+
 std::string settings_text(const ReviewLimits& limits) {
     std::string text = limits.nodes > 0   ? std::to_string(limits.nodes) + " nodes"
                        : limits.depth > 0 ? "depth " + std::to_string(limits.depth)
@@ -261,13 +277,21 @@ int analyse_main(int argc, char** argv) {
         failed = true;
     }
 
+    const int jobs = std::max(1, std::min(options.jobs, static_cast<int>(games.size())));
+    if (const int64_t megabytes = memory_shortfall(options, jobs)) {
+        fprintf(stderr,
+                "velmora analyse: %d jobs with --hash %d need about %lld MB, more than this process can have; "
+                "lower --jobs or --hash\n",
+                jobs, options.limits.hash_megabytes, static_cast<long long>(megabytes));
+        return 2;
+    }
     OutputFile output;
     if (!open_outputs(options, games, output)) return 1;
 
     const bool bar = !options.quiet && stderr_is_terminal();
     const std::string settings = settings_text(options.limits);
     batch_review(
-        games, options.limits, options.jobs,
+        games, options.limits, jobs,
         [&](const ReviewedGame& reviewed) {
             const std::string pgn = annotate_game(*reviewed.game, reviewed.review, settings);
             if (options.output.empty()) {

@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -320,13 +321,17 @@ TEST(AnalyseCommand, OutputToAPipeIsWrittenStraight) {
 
 // Starts the review with the signals at their default action (a test run in
 // the background may have been started with SIGINT ignored), its output
-// thrown away; the process id.
-pid_t start_review(const std::vector<std::string>& args) {
+// thrown away, standard error to `errors`, after `in_child` ran in the new
+// process; the process id.
+pid_t start_review(const std::vector<std::string>& args, const std::function<void()>& in_child = nullptr,
+                   const char* errors = "/dev/null") {
     const pid_t pid = fork();
     if (pid != 0) return pid;
     for (const int signal_number : {SIGINT, SIGTERM, SIGHUP}) signal(signal_number, SIG_DFL);
+    if (in_child) in_child();
     const int null = open("/dev/null", O_RDWR);
-    for (const int fd : {0, 1, 2}) dup2(null, fd);
+    for (const int fd : {0, 1}) dup2(null, fd);
+    dup2(open(errors, O_WRONLY | O_CREAT | O_TRUNC, 0600), 2);
     std::vector<char*> argv{const_cast<char*>(VELMORA_EXE)};
     for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
     argv.push_back(nullptr);
@@ -356,6 +361,57 @@ TEST(AnalyseCommand, ASignalRemovesTheTemporaryFileAndEndsTheProcess) {
         EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal_number) << strsignal(signal_number);
         EXPECT_EQ(entries(dir.path), 2u) << strsignal(signal_number) << " left a file";
         EXPECT_EQ(read_file(dir.path / "out.pgn"), "old\n");
+    }
+}
+
+// The sanitizers reserve terabytes of address space for themselves.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define VELMORA_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define VELMORA_SANITIZED 1
+#endif
+#endif
+
+TEST(AnalyseCommand, JobsAndHashBeyondTheMemoryFailAtTheStart) {
+#ifdef VELMORA_SANITIZED
+    GTEST_SKIP() << "no address-space limit under a sanitizer";
+#endif
+    const struct {
+        const char* jobs;
+        const char* hash;
+        int status;
+        const char* error;
+    } cases[] = {
+        {"4", "1024", 2, "velmora analyse: 4 jobs with --hash 1024 need about 4192 MB, more than this process can "
+                         "have; lower --jobs or --hash\n"},
+        {"8", "1024", 2, "velmora analyse: 4 jobs with --hash 1024 need about 4192 MB, more than this process can "
+                         "have; lower --jobs or --hash\n"},
+        {"2", "64", 0, ""},
+    };
+    for (const auto& c : cases) {
+        TempDir dir;
+        std::ofstream(dir.path / "in.pgn") << GOOD_GAME << GOOD_GAME << GOOD_GAME << GOOD_GAME;
+        const std::string errors = (dir.path / "errors").string();
+        // A failure must come before the first game: a late one would search a minute a position.
+        const std::string limit = c.status == 0 ? "--depth" : "--movetime";
+        const pid_t pid = start_review(
+            {"analyse", limit, c.status == 0 ? "1" : "60000", "--threads", "1", "--jobs", c.jobs, "--hash", c.hash,
+             "--quiet", (dir.path / "in.pgn").string()},
+            [] {
+                const rlimit space{2048ull << 20, 2048ull << 20};
+                setrlimit(RLIMIT_AS, &space);
+            },
+            errors.c_str());
+        ASSERT_GT(pid, 0);
+        int status = -1;
+        for (int wait = 0; wait < 2000 && waitpid(pid, &status, WNOHANG) == 0; ++wait) usleep(10000);
+        if (kill(pid, 0) == 0) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+        }
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == c.status) << c.jobs << " " << c.hash;
+        EXPECT_EQ(read_file(errors), c.error);
     }
 }
 
