@@ -114,6 +114,12 @@ std::string annotate_escape_tag(const std::string& value) {
 std::string annotate_player_summary(const PgnGame& game, const GameReview& review, int side) {
     const PlayerSummary& player = review.players[side];
     char text[512];
+    // A side with no move has no accuracy to show, not one of 0%.
+    if (player.moves == 0) {
+        snprintf(text, sizeof text, "%s (%s): no moves", side == 0 ? "White" : "Black",
+                 pgn_tag(game, side == 0 ? "White" : "Black").c_str());
+        return text;
+    }
     snprintf(text, sizeof text,
              "%s (%s): accuracy %.0f%%, %d %s, %d %s, %d %s, average centipawn loss %.0f",
              side == 0 ? "White" : "Black", pgn_tag(game, side == 0 ? "White" : "Black").c_str(), player.accuracy,

@@ -171,6 +171,24 @@ TEST(AnalyseCommand, SummaryOnStandardErrorWithoutAProgressBar) {
     EXPECT_EQ(count_of(run.err, "\n"), 1);
 }
 
+TEST(AnalyseCommand, APlayerWithoutMovesHasNoAccuracy) {
+    const struct {
+        const char* movetext;
+        const char* summary;  // how the line on standard error starts
+    } cases[] = {
+        {"1... e5 *", "game 1 (Ann - Ben): White (Ann): no moves; Black (Ben): accuracy "},
+        {"*", "game 1 (Ann - Ben): White (Ann): no moves; Black (Ben): no moves\n"},
+    };
+    for (const auto& c : cases) {
+        const std::string game = std::string("[White \"Ann\"]\n[Black \"Ben\"]\n[FEN \"rnbqkbnr/pppppppp/8/8/4P3/8/"
+                                             "PPPP1PPP/RNBQKBNR b KQkq - 0 1\"]\n\n") + c.movetext + "\n";
+        const EngineRun run = engine_run(game, {"analyse", "--nodes", "3000", "-"});
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.err.rfind(c.summary, 0), 0u) << run.err;
+        EXPECT_EQ(count_of(joined(run.out), "accuracy 0%"), 0) << joined(run.out);
+    }
+}
+
 TEST(AnalyseCommand, GraphIsWellFormedXml) {
     if (system("python3 -c 'import xml.dom.minidom' 2>/dev/null") != 0) GTEST_SKIP() << "no python3 to parse XML";
     TempDir dir;
