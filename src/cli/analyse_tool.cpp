@@ -6,7 +6,6 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "eval/eval.h"
@@ -132,7 +131,7 @@ int read_arguments(int argc, char** argv, AnalyseOptions& options) {
     // thread gives.
     if (!options.threads_given && options.limits.nodes > 0) options.limits.threads = 1;
     if (!options.threads_given && options.limits.nodes == 0) {
-        const int cores = std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+        const int cores = cpu_cores_available();
         options.limits.threads = std::clamp(std::min(cores, DEFAULT_THREADS_LIMIT) / options.jobs, 1, DEFAULT_THREADS_LIMIT);
     }
     return 0;

@@ -1,6 +1,8 @@
 #include "shell/platform.h"
 
+#include <algorithm>
 #include <ctime>
+#include <thread>
 
 #ifdef _WIN32
 #include <io.h>
@@ -24,7 +26,18 @@ bool file_commit(FILE* file, const std::string& temp_path, const std::string& pa
 }
 
 bool stderr_is_terminal() { return _isatty(_fileno(stderr)) != 0; }
+
+int cpu_cores_available() {
+    DWORD_PTR process = 0, system = 0;
+    if (GetProcessAffinityMask(GetCurrentProcess(), &process, &system) && process != 0) {
+        int cores = 0;
+        for (; process != 0; process &= process - 1) ++cores;
+        return cores;
+    }
+    return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+}
 #else
+#include <sched.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -51,6 +64,14 @@ bool file_commit(FILE* file, const std::string& temp_path, const std::string& pa
 }
 
 bool stderr_is_terminal() { return isatty(STDERR_FILENO) != 0; }
+
+int cpu_cores_available() {
+#ifdef __linux__
+    cpu_set_t cores;
+    if (sched_getaffinity(0, sizeof cores, &cores) == 0) return std::max(1, CPU_COUNT(&cores));
+#endif
+    return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+}
 
 uint32_t clock_ms() {
     timespec now{};

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <sys/resource.h>
@@ -338,17 +339,17 @@ TEST(AnalyseCommand, OutputToAPipeIsWrittenStraight) {
 }
 
 // Starts the review with the signals at their default action (a test run in
-// the background may have been started with SIGINT ignored), its output
-// thrown away, standard error to `errors`, after `in_child` ran in the new
-// process; the process id.
+// the background may have been started with SIGINT ignored), standard error
+// and output to the files named, after `in_child` ran in the new process;
+// the process id.
 pid_t start_review(const std::vector<std::string>& args, const std::function<void()>& in_child = nullptr,
-                   const char* errors = "/dev/null") {
+                   const char* errors = "/dev/null", const char* output = "/dev/null") {
     const pid_t pid = fork();
     if (pid != 0) return pid;
     for (const int signal_number : {SIGINT, SIGTERM, SIGHUP}) signal(signal_number, SIG_DFL);
     if (in_child) in_child();
-    const int null = open("/dev/null", O_RDWR);
-    for (const int fd : {0, 1}) dup2(null, fd);
+    dup2(open("/dev/null", O_RDONLY), 0);
+    dup2(open(output, O_WRONLY | O_CREAT | O_TRUNC, 0600), 1);
     dup2(open(errors, O_WRONLY | O_CREAT | O_TRUNC, 0600), 2);
     std::vector<char*> argv{const_cast<char*>(VELMORA_EXE)};
     for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
@@ -430,6 +431,45 @@ TEST(AnalyseCommand, JobsAndHashBeyondTheMemoryFailAtTheStart) {
         }
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == c.status) << c.jobs << " " << c.hash;
         EXPECT_EQ(read_file(errors), c.error);
+    }
+}
+
+int wait_for(pid_t pid) {
+    int status = -1;
+    return waitpid(pid, &status, 0) == pid && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(AnalyseCommand, DefaultThreadsCountTheCoresThisProcessMayUse) {
+    cpu_set_t mine;
+    ASSERT_EQ(sched_getaffinity(0, sizeof mine, &mine), 0);
+    std::vector<int> cores;
+    for (int core = 0; core < CPU_SETSIZE; ++core)
+        if (CPU_ISSET(core, &mine)) cores.push_back(core);
+    if (cores.size() < 3) GTEST_SKIP() << "fewer than three cores to pin to";
+    const struct {
+        size_t cores;
+        const char* settings;
+    } cases[] = {
+        {1, "20 ms a position. "},
+        {2, "20 ms a position, 2 threads. "},
+        {3, "20 ms a position, 3 threads. "},
+    };
+    for (const auto& c : cases) {
+        TempDir dir;
+        std::ofstream(dir.path / "in.pgn") << "[White \"Ann\"]\n\n1. e4 e5 *\n";
+        const std::string output = (dir.path / "out.pgn").string();
+        const pid_t pid = start_review({"analyse", "--movetime", "20", "--quiet", (dir.path / "in.pgn").string()},
+                                       [&] {
+                                           cpu_set_t pinned;
+                                           CPU_ZERO(&pinned);
+                                           for (size_t i = 0; i < c.cores; ++i) CPU_SET(cores[i], &pinned);
+                                           sched_setaffinity(0, sizeof pinned, &pinned);
+                                       },
+                                       "/dev/null", output.c_str());
+        ASSERT_EQ(wait_for(pid), 0);
+        std::string pgn = read_file(output);
+        std::replace(pgn.begin(), pgn.end(), '\n', ' ');
+        EXPECT_NE(pgn.find(c.settings), std::string::npos) << c.cores << " cores: " << pgn;
     }
 }
 
