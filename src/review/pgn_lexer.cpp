@@ -1,5 +1,6 @@
 #include "review/pgn_lexer.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -59,6 +60,8 @@ PgnToken PgnLexer::next() {
         token.kind = PGN_COMMENT;
         token.text = text_.substr(at_ + 1, stop - at_ - 1);
         if (!token.text.empty() && token.text.back() == '\r') token.text.pop_back();
+        // Written back as a {} comment, which a brace would end early.
+        std::replace(token.text.begin(), token.text.end(), '}', ')');
         at_ = stop;
         if (token.text.find('\0') != std::string::npos) {
         token.kind = PGN_BAD;

@@ -127,6 +127,18 @@ TEST(AnalyseCommand, ANulByteLosesOnlyItsGame) {
     EXPECT_EQ(count_of(pgn, "[Event \"G6\"]"), 0);
 }
 
+TEST(AnalyseCommand, ALineCommentWithABraceIsWrittenAsOneComment) {
+    const EngineRun run =
+        engine_run("[Event \"x\"]\n\n1. e4 ; rest-of-line comment ) ( } weird\n1... e5 *\n", with(FAST, {"-"}));
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::string pgn = joined(run.out);
+    EXPECT_NE(pgn.find("{ rest-of-line comment ) ( ) weird }"), std::string::npos) << pgn;
+    // What is written reads back as the same two moves.
+    const EngineRun again = engine_run(pgn, with(FAST, {"-"}));
+    EXPECT_EQ(again.status, 0);
+    EXPECT_EQ(again.err, "");
+}
+
 TEST(AnalyseCommand, InputThatIsNotPgnGetsOneMessageAndNoFile) {
     TempDir dir;
     const fs::path output = dir.path / "out.pgn";
