@@ -138,6 +138,12 @@ int read_arguments(int argc, char** argv, AnalyseOptions& options) {
 }
 
 bool read_input(const std::string& name, std::string& text) {
+    // Opening a directory works; only the read would fail, and say less.
+    std::error_code error;
+    if (name != "-" && std::filesystem::is_directory(name, error)) {
+        fprintf(stderr, "velmora analyse: \"%s\" is a directory, not a PGN file\n", name.c_str());
+        return false;
+    }
     FILE* stream = name == "-" ? stdin : fopen(name.c_str(), "rb");
     if (stream == nullptr) {
         fprintf(stderr, "velmora analyse: cannot open \"%s\": %s\n", name.c_str(), strerror(errno));

@@ -501,6 +501,7 @@ TEST(AnalyseCommand, UsageErrorsAndHelp) {
         {{"analyse", "--fast", "-"}, 2, "velmora analyse: unknown option \"--fast\""},
         {{"analyse", "a.pgn", "b.pgn"}, 2, "velmora analyse: more than one input file"},
         {{"analyse", "/no/such/file.pgn"}, 1, "velmora analyse: cannot open \"/no/such/file.pgn\""},
+        {{"analyse", "/"}, 1, "velmora analyse: \"/\" is a directory, not a PGN file\n"},
     };
     for (const UsageCase& c : cases) {
         const EngineRun run = engine_run("", c.args);
