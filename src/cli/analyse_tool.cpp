@@ -191,16 +191,32 @@ std::string clock_text(double seconds) {
     return text;
 }
 
-void show_progress(const BatchProgress& p) {
+// The progress line in at most `room` characters: a line that wrapped would
+// leave a row behind at every update, as "\r" returns within its row only.
+// The parts least needed go first.
+std::string progress_line(const BatchProgress& p, int room) {
     const double share = p.positions > 0 ? static_cast<double>(p.positions_done) / p.positions : 1.0;
-    constexpr int BAR = 24;
-    const int filled = static_cast<int>(share * BAR);
-    std::string bar(filled, '#');
-    bar.resize(BAR, '.');
-    const std::string left = p.positions_done > 0 ? clock_text(p.elapsed * (1.0 - share) / share) : "?";
-    fprintf(stderr, "\r\033[K[%s] games %d/%d, positions %lld/%lld, elapsed %s, left %s", bar.c_str(), p.games_done,
-            p.games, static_cast<long long>(p.positions_done), static_cast<long long>(p.positions),
-            clock_text(p.elapsed).c_str(), left.c_str());
+    const std::string games = "games " + std::to_string(p.games_done) + "/" + std::to_string(p.games);
+    const std::string positions =
+        ", positions " + std::to_string(p.positions_done) + "/" + std::to_string(p.positions);
+    const std::string elapsed = ", elapsed " + clock_text(p.elapsed);
+    const std::string left = ", left " + (p.positions_done > 0 ? clock_text(p.elapsed * (1.0 - share) / share) : "?");
+    auto bar = [&](int width) {
+        std::string text(static_cast<size_t>(share * width), '#');
+        text.resize(static_cast<size_t>(width), '.');
+        return "[" + text + "] ";
+    };
+    const std::string lines[] = {bar(24) + games + positions + elapsed + left, bar(24) + games + elapsed + left,
+                                 bar(10) + games + elapsed + left, bar(10) + games + left, games + left};
+    for (const std::string& line : lines)
+        if (static_cast<int>(line.size()) <= room) return line;
+    return lines[4].substr(0, static_cast<size_t>(std::max(0, room)));
+}
+
+void show_progress(const BatchProgress& p) {
+    // The last column stays free: a terminal that wraps on it would move on a row.
+    const std::string line = progress_line(p, stderr_terminal_columns() - 1);
+    fprintf(stderr, "\r\033[K%s", line.c_str());
 }
 
 std::string game_label(const PgnGame& game) {

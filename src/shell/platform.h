@@ -22,3 +22,6 @@ bool file_commit(FILE* file, const std::string& temp_path, const std::string& pa
 int cpu_cores_available();
 // Standard error is a terminal (not a pipe or a file).
 bool stderr_is_terminal();
+// The width of the terminal on standard error in characters: its window,
+// else $COLUMNS, else 80.
+int stderr_terminal_columns();

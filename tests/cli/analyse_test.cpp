@@ -5,6 +5,7 @@
 #include <sched.h>
 #include <signal.h>
 #include <sys/wait.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -352,8 +353,8 @@ TEST(AnalyseCommand, OutputToAPipeIsWrittenStraight) {
 
 // Starts the review with the signals at their default action (a test run in
 // the background may have been started with SIGINT ignored), standard error
-// and output to the files named, after `in_child` ran in the new process;
-// the process id.
+// (unless null) and output to the files named, after `in_child` ran in the
+// new process; the process id.
 pid_t start_review(const std::vector<std::string>& args, const std::function<void()>& in_child = nullptr,
                    const char* errors = "/dev/null", const char* output = "/dev/null") {
     const pid_t pid = fork();
@@ -362,7 +363,7 @@ pid_t start_review(const std::vector<std::string>& args, const std::function<voi
     if (in_child) in_child();
     dup2(open("/dev/null", O_RDONLY), 0);
     dup2(open(output, O_WRONLY | O_CREAT | O_TRUNC, 0600), 1);
-    dup2(open(errors, O_WRONLY | O_CREAT | O_TRUNC, 0600), 2);
+    if (errors != nullptr) dup2(open(errors, O_WRONLY | O_CREAT | O_TRUNC, 0600), 2);
     std::vector<char*> argv{const_cast<char*>(VELMORA_EXE)};
     for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
     argv.push_back(nullptr);
@@ -482,6 +483,45 @@ TEST(AnalyseCommand, DefaultThreadsCountTheCoresThisProcessMayUse) {
         std::string pgn = read_file(output);
         std::replace(pgn.begin(), pgn.end(), '\n', ' ');
         EXPECT_NE(pgn.find(c.settings), std::string::npos) << c.cores << " cores: " << pgn;
+    }
+}
+
+TEST(AnalyseCommand, ProgressFitsTheTerminalsWidth) {
+    for (const unsigned short columns : {50, 32, 100}) {
+        const int terminal = posix_openpt(O_RDWR | O_NOCTTY);
+        ASSERT_GE(terminal, 0);
+        ASSERT_EQ(grantpt(terminal), 0);
+        ASSERT_EQ(unlockpt(terminal), 0);
+        const int screen = open(ptsname(terminal), O_RDWR | O_NOCTTY);
+        ASSERT_GE(screen, 0);
+        const winsize size{24, columns, 0, 0};
+        ioctl(screen, TIOCSWINSZ, &size);
+        TempFile file("analyse-progress.pgn", GOOD_GAME);
+        const pid_t pid = start_review({"analyse", "--movetime", "60", file.path()},
+                                       [screen] { dup2(screen, 2); }, nullptr);
+        ASSERT_GT(pid, 0);
+        std::string shown;
+        for (;;) {
+            pollfd wait{terminal, POLLIN, 0};
+            if (poll(&wait, 1, 200) > 0) {
+                char buffer[4096];
+                const ssize_t got = read(terminal, buffer, sizeof buffer);
+                if (got > 0) shown.append(buffer, static_cast<size_t>(got));
+            } else if (waitpid(pid, nullptr, WNOHANG) == pid) {
+                break;
+            }
+        }
+        close(screen);
+        close(terminal);
+        // Each update begins "\r\033[K[" and must end before the last column.
+        int updates = 0;
+        for (size_t at = shown.find("\r\033[K["); at != std::string::npos; at = shown.find("\r\033[K[", at + 1)) {
+            const size_t end = shown.find_first_of("\r\n", at + 1);
+            const std::string line = shown.substr(at + 4, end == std::string::npos ? end : end - at - 4);
+            EXPECT_LT(line.size(), columns) << line;
+            ++updates;
+        }
+        EXPECT_GT(updates, 0) << shown;
     }
 }
 
