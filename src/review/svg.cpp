@@ -80,15 +80,25 @@ std::string svg_escape(const std::string& text) {
     return out;
 }
 
-std::string svg_graph(const PgnGame& game, const GameReview& review) {
-    const std::vector<double> scores = white_scores(game, review);
-    const int plies = static_cast<int>(scores.size()) - 1;
-    const int first = pgn_black_starts(game) ? 1 : 0;
-    const double span = plies > 0 ? plies : 1;
-    auto x_of = [&](int ply) { return LEFT + PLOT_W * ply / span; };
-    auto y_of = [&](double score) { return TOP + PLOT_H * (1.0 - score); };
-    const double mid = y_of(0.5);
+namespace {
 
+// Where a score and a ply fall on the picture.
+struct Plot {
+    int plies;
+    double x_of(int ply) const { return LEFT + PLOT_W * ply / (plies > 0 ? plies : 1); }
+    double y_of(double score) const { return TOP + PLOT_H * (1.0 - score); }
+};
+
+// A mistake or blunder as drawn: its point, its label and how much it lost.
+struct Mark {
+    double x, y;
+    std::string label;
+    bool blunder;
+    double drop;
+};
+
+std::string svg_frame(const PgnGame& game, const Plot& plot) {
+    const double mid = plot.y_of(0.5);
     std::string svg = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
     svg += "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + number(WIDTH) + "\" height=\"" + number(HEIGHT) +
            "\" viewBox=\"0 0 " + number(WIDTH) + " " + number(HEIGHT) +
@@ -105,33 +115,42 @@ std::string svg_graph(const PgnGame& game, const GameReview& review) {
            number(TOP + PLOT_H - mid) + "\"/></clipPath></defs>\n";
     svg += "<rect x=\"" + number(LEFT) + "\" y=\"" + number(TOP) + "\" width=\"" + number(PLOT_W) + "\" height=\"" +
            number(PLOT_H) + "\" fill=\"#c8c8c8\" stroke=\"#888888\"/>\n";
+    return svg;
+}
 
-    std::string area = "M " + number(x_of(0)) + " " + number(mid);
+std::string svg_curve(const std::vector<double>& scores, const Plot& plot) {
+    const double mid = plot.y_of(0.5);
+    std::string area = "M " + number(plot.x_of(0)) + " " + number(mid);
     std::string curve;
-    for (int ply = 0; ply <= plies; ++ply) {
-        const std::string point = number(x_of(ply)) + " " + number(y_of(scores[ply]));
+    for (int ply = 0; ply <= plot.plies; ++ply) {
+        const std::string point = number(plot.x_of(ply)) + " " + number(plot.y_of(scores[ply]));
         area += " L " + point;
         curve += (ply == 0 ? "M " : " L ") + point;
     }
-    area += " L " + number(x_of(plies)) + " " + number(mid) + " Z";
+    area += " L " + number(plot.x_of(plot.plies)) + " " + number(mid) + " Z";
     // White's side of the graph is light, Black's dark, as the men are.
-    svg += "<path d=\"" + area + "\" fill=\"#ffffff\" stroke=\"none\" clip-path=\"url(#above)\"/>\n";
+    std::string svg = "<path d=\"" + area + "\" fill=\"#ffffff\" stroke=\"none\" clip-path=\"url(#above)\"/>\n";
     svg += "<path d=\"" + area + "\" fill=\"#3a3a3a\" stroke=\"none\" clip-path=\"url(#below)\"/>\n";
     svg += "<line x1=\"" + number(LEFT) + "\" y1=\"" + number(mid) + "\" x2=\"" + number(LEFT + PLOT_W) + "\" y2=\"" +
            number(mid) + "\" stroke=\"#888888\" stroke-dasharray=\"4 3\"/>\n";
     svg += "<path d=\"" + curve + "\" fill=\"none\" stroke=\"#1f6feb\" stroke-width=\"2\"/>\n";
+    return svg;
+}
 
+std::string svg_axes(const PgnGame& game, const Plot& plot) {
+    std::string svg;
     static const char* const SCORE_LABELS[] = {"0", "0.25", "0.5", "0.75", "1"};
     for (int i = 0; i < 5; ++i) {
-        svg += "<text x=\"" + number(LEFT - 8) + "\" y=\"" + number(y_of(i / 4.0) + 4) +
+        svg += "<text x=\"" + number(LEFT - 8) + "\" y=\"" + number(plot.y_of(i / 4.0) + 4) +
                "\" text-anchor=\"end\" font-size=\"12\">" + SCORE_LABELS[i] + "</text>\n";
     }
+    const int first = pgn_black_starts(game) ? 1 : 0;
     const int first_number = pgn_first_move_number(game);
-    const int moves = (plies + first + 1) / 2;
+    const int moves = (plot.plies + first + 1) / 2;
     for (int move = tick_step(moves); move < first_number + moves; move += tick_step(moves)) {
         const int ply = 2 * (move - first_number) - first;
-        if (move < first_number || ply < 0 || ply > plies) continue;
-        const double x = x_of(ply);
+        if (move < first_number || ply < 0 || ply > plot.plies) continue;
+        const double x = plot.x_of(ply);
         svg += "<line x1=\"" + number(x) + "\" y1=\"" + number(TOP + PLOT_H) + "\" x2=\"" + number(x) + "\" y2=\"" +
                number(TOP + PLOT_H + 5) + "\" stroke=\"#999999\"/>\n";
         svg += "<text x=\"" + number(x) + "\" y=\"" + number(TOP + PLOT_H + 19) +
@@ -141,33 +160,56 @@ std::string svg_graph(const PgnGame& game, const GameReview& review) {
            "\" text-anchor=\"middle\" font-size=\"12\">move</text>\n";
     svg += "<text x=\"14\" y=\"" + number(TOP + PLOT_H / 2) + "\" text-anchor=\"middle\" font-size=\"12\" "
            "transform=\"rotate(-90 14 " + number(TOP + PLOT_H / 2) + ")\">White's expected score</text>\n";
+    return svg;
+}
 
+// The mistakes and blunders with their SAN, played through the game.
+std::vector<Mark> game_marks(const PgnGame& game, const GameReview& review, const std::vector<double>& scores,
+                             const Plot& plot) {
+    std::vector<Mark> marks;
     auto board = std::make_unique<Board>();
     pgn_start_board(game, *board, nullptr);
-    int marks = 0;
-    for (int ply = 0; ply < plies; ++ply) {
+    for (int ply = 0; ply < plot.plies; ++ply) {
         const Move move = game.moves[ply].move;
-        const MoveGrade grade = review.moves[ply].grade;
-        if (grade == GRADE_MISTAKE || grade == GRADE_BLUNDER) {
-            const double x = x_of(ply + 1), y = y_of(scores[ply + 1]);
-            const std::string label = pgn_move_number(game, ply, true) + " " + san_write(move, *board) +
-                                      (grade == GRADE_BLUNDER ? "??" : "?");
-            const char* colour = grade == GRADE_BLUNDER ? "#c0161d" : "#c26a00";
-            // Labels go toward the middle, alternating in distance so that
-            // neighbours overlap less.
-            const double offset = (y < mid ? 18.0 : -10.0) + (y < mid ? 15.0 : -15.0) * (marks % 2);
-            const double label_y = std::min(std::max(y + offset, TOP + 12), TOP + PLOT_H - 4);
-            svg += "<circle cx=\"" + number(x) + "\" cy=\"" + number(y) + "\" r=\"4.5\" fill=\"" + colour +
-                   "\" stroke=\"#ffffff\" stroke-width=\"1\"/>\n";
-            svg += "<text x=\"" + number(x) + "\" y=\"" + number(label_y) + "\" text-anchor=\"middle\" font-size=\"12\" "
-                   "font-weight=\"bold\" fill=\"" + colour + "\" stroke=\"#ffffff\" stroke-width=\"3\" "
-                   "paint-order=\"stroke\">" +
-                   svg_escape(label) + "</text>\n";
-            ++marks;
+        const MoveJudgement& judged = review.moves[ply];
+        if (judged.grade == GRADE_MISTAKE || judged.grade == GRADE_BLUNDER) {
+            const bool blunder = judged.grade == GRADE_BLUNDER;
+            marks.push_back({plot.x_of(ply + 1), plot.y_of(scores[ply + 1]),
+                             pgn_move_number(game, ply, true) + " " + san_write(move, *board) + (blunder ? "??" : "?"),
+                             blunder, judged.drop});
         }
         UndoRecord undo;
         move_make(*board, move, undo);
     }
-    svg += "</svg>\n";
+    return marks;
+}
+
+// The marks with their labels toward the middle, alternating in distance so
+// that neighbours overlap less.
+std::string svg_marks(const std::vector<Mark>& marks, const Plot& plot) {
+    const double mid = plot.y_of(0.5);
+    std::string svg;
+    int count = 0;
+    for (const Mark& mark : marks) {
+        const char* colour = mark.blunder ? "#c0161d" : "#c26a00";
+        const double offset = (mark.y < mid ? 18.0 : -10.0) + (mark.y < mid ? 15.0 : -15.0) * (count % 2);
+        const double label_y = std::min(std::max(mark.y + offset, TOP + 12), TOP + PLOT_H - 4);
+        svg += "<circle cx=\"" + number(mark.x) + "\" cy=\"" + number(mark.y) + "\" r=\"4.5\" fill=\"" + colour +
+               "\" stroke=\"#ffffff\" stroke-width=\"1\"/>\n";
+        svg += "<text x=\"" + number(mark.x) + "\" y=\"" + number(label_y) +
+               "\" text-anchor=\"middle\" font-size=\"12\" font-weight=\"bold\" fill=\"" + colour +
+               "\" stroke=\"#ffffff\" stroke-width=\"3\" paint-order=\"stroke\">" + svg_escape(mark.label) +
+               "</text>\n";
+        ++count;
+    }
     return svg;
+}
+
+}  // namespace
+
+std::string svg_graph(const PgnGame& game, const GameReview& review) {
+    const std::vector<double> scores = white_scores(game, review);
+    const Plot plot{static_cast<int>(scores.size()) - 1};
+    return svg_frame(game, plot) + svg_curve(scores, plot) + svg_axes(game, plot) +
+           svg_marks(game_marks(game, review, scores, plot), plot) + "</svg>\n";
 }
