@@ -89,6 +89,14 @@ struct Plot {
     double y_of(double score) const { return TOP + PLOT_H * (1.0 - score); }
 };
 
+// A rectangle on the picture, for labels that must not cover each other.
+struct Box {
+    double left, top, right, bottom;
+    bool overlaps(const Box& other) const {
+        return left < other.right && other.left < right && top < other.bottom && other.top < bottom;
+    }
+};
+
 // A mistake or blunder as drawn: its point, its label and how much it lost.
 struct Mark {
     double x, y;
@@ -96,6 +104,12 @@ struct Mark {
     bool blunder;
     double drop;
 };
+
+constexpr double LABEL_SIZE = 12;
+// DejaVu Sans Bold is about 0.7 em a character; a little more keeps a
+// wider fallback font apart too.
+constexpr double LABEL_CHAR_WIDTH = 0.72 * LABEL_SIZE;
+constexpr double MARK_RADIUS = 4.5;
 
 std::string svg_frame(const PgnGame& game, const Plot& plot) {
     const double mid = plot.y_of(0.5);
@@ -184,24 +198,47 @@ std::vector<Mark> game_marks(const PgnGame& game, const GameReview& review, cons
     return marks;
 }
 
-// The marks with their labels toward the middle, alternating in distance so
-// that neighbours overlap less.
+// Places each label near its mark where it covers no other label and no
+// mark, the blunders and the largest drops first; a label with no such
+// place is left out (the mark stays, and the PGN names the move).
 std::string svg_marks(const std::vector<Mark>& marks, const Plot& plot) {
+    std::vector<Box> taken;
+    for (const Mark& mark : marks)
+        taken.push_back({mark.x - MARK_RADIUS, mark.y - MARK_RADIUS, mark.x + MARK_RADIUS, mark.y + MARK_RADIUS});
+    std::vector<size_t> order(marks.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+        return marks[a].blunder != marks[b].blunder ? marks[a].blunder : marks[a].drop > marks[b].drop;
+    });
+    std::vector<std::string> labels(marks.size());
     const double mid = plot.y_of(0.5);
-    std::string svg;
-    int count = 0;
-    for (const Mark& mark : marks) {
-        const char* colour = mark.blunder ? "#c0161d" : "#c26a00";
-        const double offset = (mark.y < mid ? 18.0 : -10.0) + (mark.y < mid ? 15.0 : -15.0) * (count % 2);
-        const double label_y = std::min(std::max(mark.y + offset, TOP + 12), TOP + PLOT_H - 4);
-        svg += "<circle cx=\"" + number(mark.x) + "\" cy=\"" + number(mark.y) + "\" r=\"4.5\" fill=\"" + colour +
-               "\" stroke=\"#ffffff\" stroke-width=\"1\"/>\n";
-        svg += "<text x=\"" + number(mark.x) + "\" y=\"" + number(label_y) +
-               "\" text-anchor=\"middle\" font-size=\"12\" font-weight=\"bold\" fill=\"" + colour +
-               "\" stroke=\"#ffffff\" stroke-width=\"3\" paint-order=\"stroke\">" + svg_escape(mark.label) +
-               "</text>\n";
-        ++count;
+    for (const size_t index : order) {
+        const Mark& mark = marks[index];
+        const double width = LABEL_CHAR_WIDTH * static_cast<double>(mark.label.size());
+        const double x = std::clamp(mark.x, LEFT + width / 2, LEFT + PLOT_W - width / 2);
+        // Toward the middle first, where the curve leaves room, then away.
+        const double toward = mark.y < mid ? 1.0 : -1.0;
+        for (const double distance : {14.0, 28.0, 42.0, 56.0, 70.0, -14.0, -28.0}) {
+            const double centre = mark.y + toward * distance;
+            const Box box{x - width / 2, centre - LABEL_SIZE / 2 - 1, x + width / 2, centre + LABEL_SIZE / 2 + 1};
+            if (box.top < TOP || box.bottom > TOP + PLOT_H) continue;
+            if (std::any_of(taken.begin(), taken.end(), [&](const Box& other) { return box.overlaps(other); }))
+                continue;
+            taken.push_back(box);
+            const char* colour = mark.blunder ? "#c0161d" : "#c26a00";
+            labels[index] = "<text x=\"" + number(x) + "\" y=\"" + number(centre + LABEL_SIZE * 0.36) +
+                            "\" text-anchor=\"middle\" font-size=\"12\" font-weight=\"bold\" fill=\"" + colour +
+                            "\" stroke=\"#ffffff\" stroke-width=\"3\" paint-order=\"stroke\">" +
+                            svg_escape(mark.label) + "</text>\n";
+            break;
+        }
     }
+    std::string svg;
+    for (const Mark& mark : marks) {
+        svg += "<circle cx=\"" + number(mark.x) + "\" cy=\"" + number(mark.y) + "\" r=\"4.5\" fill=\"" +
+               (mark.blunder ? "#c0161d" : "#c26a00") + "\" stroke=\"#ffffff\" stroke-width=\"1\"/>\n";
+    }
+    for (const std::string& label : labels) svg += label;
     return svg;
 }
 
