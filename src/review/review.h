@@ -70,8 +70,8 @@ double review_expected_score(const PositionResult& position);
 // White's view of the position's score for [%eval]: "0.35", "-1.20", "#3",
 // "#-2", and "#0" for a side already mated.
 std::string review_eval_text(const PositionResult& position, bool white_to_move);
-// Grades every move from the position results and sums up the players;
-// `black_starts` when the game starts with Black to move.
+// Grades every move from the position results and sums up the players
+// (the game tells which side moves first).
 void review_judge(const PgnGame& game, GameReview& review);
 MoveGrade review_grade(double drop);
 // The accuracy of a move, per cent, from its expected-score drop.
