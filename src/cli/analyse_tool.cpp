@@ -311,13 +311,17 @@ int analyse_main(int argc, char** argv) {
 
     const bool bar = !options.quiet && stderr_is_terminal();
     const std::string settings = settings_text(options.limits);
+    bool stdout_failed = false;
     batch_review(
         games, options.limits, jobs,
         [&](const ReviewedGame& reviewed) {
             const std::string pgn = annotate_game(*reviewed.game, reviewed.review, settings);
             if (options.output.empty()) {
-                failed |= fwrite(pgn.data(), 1, pgn.size(), stdout) != pgn.size();
-                fflush(stdout);
+                const bool written = fwrite(pgn.data(), 1, pgn.size(), stdout) == pgn.size() && fflush(stdout) == 0;
+                if (!written && !stdout_failed)
+                    fprintf(stderr, "velmora analyse: cannot write standard output: %s\n", strerror(errno));
+                stdout_failed |= !written;
+                failed |= !written;
             } else {
                 failed |= !output.write(pgn);
             }

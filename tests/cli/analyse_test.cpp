@@ -452,6 +452,16 @@ int wait_for(pid_t pid) {
     return waitpid(pid, &status, 0) == pid && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+TEST(AnalyseCommand, AFullStandardOutputIsNamedOnce) {
+    TempDir dir;
+    std::ofstream(dir.path / "in.pgn") << GOOD_GAME << GOOD_GAME;
+    const std::string errors = (dir.path / "errors").string();
+    const std::string full = device(dir.path, "full", 7);
+    const pid_t pid = start_review(with(FAST, {(dir.path / "in.pgn").string()}), nullptr, errors.c_str(), full.c_str());
+    EXPECT_EQ(wait_for(pid), 1);
+    EXPECT_EQ(read_file(errors), "velmora analyse: cannot write standard output: No space left on device\n");
+}
+
 TEST(AnalyseCommand, DefaultThreadsCountTheCoresThisProcessMayUse) {
     cpu_set_t mine;
     ASSERT_EQ(sched_getaffinity(0, sizeof mine, &mine), 0);
