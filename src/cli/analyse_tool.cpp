@@ -36,11 +36,12 @@ constexpr const char* HELP_TEXT =
     "  --depth N       search each position N plies deep\n"
     "  --nodes N       search each position N nodes: with one thread the output\n"
     "                  is the same on every run and machine\n"
-    "  --threads N     search threads per game (default: up to 4 cores, shared\n"
-    "                  among the jobs; 1 with --nodes)\n"
+    "  --threads N     search threads per game (default: up to 4 of the cores this\n"
+    "                  process may use, shared among the jobs; 1 with --nodes)\n"
     "  --hash MB       transposition table per game (default 64)\n"
     "  --jobs N        games reviewed at once (default 1); output stays in input order\n"
     "  -o, --output FILE  write the annotated PGN to FILE, complete or not at all\n"
+    "                  (a device or a pipe, such as /dev/stdout, as it comes)\n"
     "  --svg DIR       write an evaluation graph per game: DIR/game-001.svg, ...\n"
     "  --quiet         no summary and no progress bar on standard error\n"
     "  --help          print this text\n"
@@ -48,7 +49,8 @@ constexpr const char* HELP_TEXT =
     "Moves are graded by the drop of the mover's expected score: 0.08 or more an\n"
     "inaccuracy ($6, ?!), 0.15 a mistake ($2, ?), 0.25 a blunder ($4, ?" "?).\n"
     "Exit status 1 when a game could not be read (it is named and left out),\n"
-    "when the input is not PGN, or when an output could not be written.\n";
+    "when the input is not PGN, or when an output could not be written; 2 for a\n"
+    "bad option, or when --jobs times --hash is more memory than can be had.\n";
 
 struct AnalyseOptions {
     ReviewLimits limits;
