@@ -183,15 +183,15 @@ void uci_read_command(UciSession& session) {
         on_stop(session);
         return;
     }
-    char* line = session.searching ? session.nested_line : session.idle_line;
-    if (!read_line(stdin, line, LINE_BUFFER_SIZE)) {
+    std::string& line = session.searching ? session.nested_line : session.idle_line;
+    if (!read_line(stdin, line)) {
         // A script that pipes a fixed conversation still gets its answer.
         if (!busy(session)) uci_quit(session);
         session.input_ended = true;
         on_stop(session);
         return;
     }
-    uci_handle_line(session, line);
+    uci_handle_line(session, line.data());
 }
 
 void UciSession::poll_input() {
