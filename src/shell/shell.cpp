@@ -60,12 +60,16 @@ void exit_fatal(const char* format, ...) {
     exit(1);
 }
 
-void* allocate_or_die(size_t size) {
+void* allocate_or_null(size_t size) {
 #ifdef __linux__
-    void* block = size >= HUGE_PAGE_SIZE ? allocate_on_huge_pages(size) : malloc(size == 0 ? 1 : size);
+    return size >= HUGE_PAGE_SIZE ? allocate_on_huge_pages(size) : malloc(size == 0 ? 1 : size);
 #else
-    void* block = malloc(size == 0 ? 1 : size);
+    return malloc(size == 0 ? 1 : size);
 #endif
+}
+
+void* allocate_or_die(size_t size) {
+    void* block = allocate_or_null(size);
     // The message keeps the engine's long-standing wording, which scripts match.
     if (block == nullptr) exit_fatal("my_malloc(): malloc(): %s\n", strerror(errno));
     return block;

@@ -23,6 +23,8 @@ void exit_fatal_set_hook(FatalHook hook);
 // the result is never null. Blocks of 2 MiB and more are aligned for huge
 // pages where the system has them; std::free releases every block.
 void* allocate_or_die(size_t size);
+// The same block, or null when the system has none that large.
+void* allocate_or_null(size_t size);
 
 // Reads one whole line, however long, into `line` without its line end;
 // false at end of file, a read error is fatal. The string keeps its
