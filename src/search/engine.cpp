@@ -35,23 +35,23 @@ EngineShortfall Engine::prepare() {
         tt_allocate(table, megabytes);
         if (table.mask + 1 < entries) shortfall.table_megabytes = tt_megabytes(table);
     }
-    const int helpers = (settings.limit_strength ? 1 : settings.threads) - 1;
-    if (helpers != helpers_asked_) {
-        helpers_asked_ = helpers;
-        const int started = helpers_->resize(shared_, helpers);
-        if (started < helpers) shortfall.threads = started + 1;
-    }
+    const int started = update_helpers();
+    if (started >= 0 && started < helpers_asked_) shortfall.threads = started + 1;
     return shortfall;
+}
+
+int Engine::update_helpers() {
+    // A limited strength was measured on one thread.
+    const int helpers = (settings.limit_strength ? 1 : settings.threads) - 1;
+    if (helpers == helpers_asked_) return -1;
+    helpers_asked_ = helpers;
+    return helpers_->resize(shared_, helpers);
 }
 
 void Engine::clear_table() { tt_clear(shared_.table); }
 
 void Engine::search(const Board& position, const SearchLimits& limits) {
-    const int helpers = (settings.limit_strength ? 1 : settings.threads) - 1;
-    if (helpers != helpers_asked_) {
-        helpers_asked_ = helpers;
-        helpers_->resize(shared_, helpers);
-    }
+    update_helpers();
     helpers_->search(shared_, *main_, position, limits);
 }
 

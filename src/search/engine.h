@@ -192,4 +192,7 @@ private:
     // shortfall is met once, not again at every prepare().
     int table_entries_asked_ = 0;
     int helpers_asked_ = -1;
+    // Starts or ends helpers when Threads changed since the last call: the
+    // helpers then waiting, or -1 when nothing changed.
+    int update_helpers();
 };

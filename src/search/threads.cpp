@@ -20,6 +20,7 @@ int SearchThreads::resize(SharedSearch& shared, int count) {
             workers_.push_back(std::move(worker));
         }
     } catch (const std::bad_alloc&) {
+        // As many workers as there was memory for.
     }
     quitting_ = false;
     const int ready = std::min(count, static_cast<int>(workers_.size()));
