@@ -112,6 +112,8 @@ void score_colour(const Board& board, Weights weights, int colour, PawnEval& rec
 
 void pawn_table_allocate(PawnTable& table) { eval_table_allocate(table, PAWN_SLOTS); }
 
+bool pawn_table_try_allocate(PawnTable& table) { return eval_table_try_allocate(table, PAWN_SLOTS); }
+
 void pawn_table_release(PawnTable& table) { eval_table_release(table); }
 
 void pawn_table_clear(PawnTable& table) { eval_table_clear(table); }

@@ -131,6 +131,12 @@ struct EngineSettings {
     bool operator==(const EngineSettings&) const = default;
 };
 
+// What prepare() could not have as the settings ask; 0 where it could.
+struct EngineShortfall {
+    int table_megabytes = 0;  // the largest table there was memory for
+    int threads = 0;          // the threads that could be started, the main one included
+};
+
 // Everything a search needs, built and freed in one place: the shared
 // records with the table, the main worker with its evaluation caches, the
 // helper threads, and the settings. Memory is taken by prepare(), not by
@@ -146,10 +152,13 @@ public:
 
     EngineSettings settings;
 
-    // The table of settings.hash_megabytes and the main worker's caches:
-    // the first call takes their memory; a later one gives the table a new
-    // size (its entries then empty) only when the Hash value asks for one.
-    void prepare();
+    // The table of settings.hash_megabytes, the main worker's caches and
+    // the helper threads: the first call takes their memory; a later one
+    // gives the table a new size (its entries then empty) only when the Hash
+    // value asks for one, and starts or ends helpers when Threads changed.
+    // A table or helpers the system has no memory for are had as far as
+    // they can be, and the call says so once, when the setting changed.
+    EngineShortfall prepare();
     bool prepared() const { return shared_.table.entries != nullptr; }
     // Every entry of the table empty, as a new game wants it.
     void clear_table();
@@ -179,4 +188,11 @@ private:
     SearchListener quiet_;
     std::unique_ptr<SearchWorker> main_;
     std::unique_ptr<SearchThreads> helpers_;
+    // The settings the table and the helpers were last made for, so that a
+    // shortfall is met once, not again at every prepare().
+    int table_entries_asked_ = 0;
+    int helpers_asked_ = -1;
+    // Starts or ends helpers when Threads changed since the last call: the
+    // helpers then waiting, or -1 when nothing changed.
+    int update_helpers();
 };

@@ -425,6 +425,9 @@ void search_prepare(SharedSearch& shared, SearchWorker& worker, const Board& pos
     if (limits.nodes_capped) {
         worker.check_period = node_check_period(shared);
         worker.nodes_to_check = worker.check_period;
+    } else if (limits.time_capped) {
+        worker.check_period = CLOCK_CHECK_FIRST;
+        worker.nodes_to_check = CLOCK_CHECK_FIRST;
     }
     timer_reset(shared.clock);
     timer_start(shared.clock);

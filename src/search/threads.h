@@ -27,7 +27,9 @@ public:
 
     // Keeps `count` helpers waiting on `shared` (0 for a one-thread search).
     // Only between searches; threads start or end only when the count changes.
-    void resize(SharedSearch& shared, int count);
+    // Returns the helpers waiting: fewer than `count` when the system has
+    // no memory or threads left for the others.
+    int resize(SharedSearch& shared, int count);
     int size() const { return static_cast<int>(threads_.size()); }
     // The whole search of the position under the limits on `main` and the
     // helpers, which stop when the main thread ends it; the deepest line a

@@ -89,6 +89,11 @@ void search_poll(SearchWorker& worker) {
     // so it may leave even its first iteration.
     if (worker.helper_index != 0) return helper_poll(worker);
     progress_update(worker);
+    const SearchLimits& limits = shared.limits;
+    // Node and depth limits keep their fixed period, so their searches stay as they were.
+    if (limits.time_capped && !limits.nodes_capped && worker.elapsed > 0.0)
+        worker.check_period = static_cast<int>(
+            std::clamp(static_cast<double>(worker.nodes) / (1000.0 * worker.elapsed), 1.0, double{CHECK_PERIOD}));
     if (worker.last_report_time + 1.0 <= worker.elapsed) {
         worker.last_report_time = worker.elapsed;
         shared.listener->statistics(worker);
@@ -105,7 +110,6 @@ void search_poll(SearchWorker& worker) {
     // ends it with that move rather than running past the clock. A level's
     // own cap waits for the iteration, which its choice needs.
     if (worker.best.move == MOVE_NONE) return;
-    const SearchLimits& limits = shared.limits;
     const bool hard_limit = (limits.time_capped && worker.elapsed >= limits.time_ceiling) ||
                             (limits.nodes_capped && worker.total_nodes >= limits.node_cap && !limits.strength_limited);
     if (shared.stop_requested || (hard_limit && !limits.ignore_limits)) worker.aborted = true;

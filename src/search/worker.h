@@ -16,6 +16,10 @@
 #include "search/values.h"
 
 constexpr int CHECK_PERIOD = 10000;
+// A search against the clock checks after this many nodes first, then as
+// many as it searched in a millisecond so far: the clock is read about
+// every millisecond at any node rate, a slow machine's or a loaded one's.
+constexpr int CLOCK_CHECK_FIRST = 1000;
 
 // What a best line's value is: at most, at least or exactly the true one.
 enum Bound { BOUND_NONE, BOUND_UPPER, BOUND_LOWER, BOUND_EXACT };

@@ -48,14 +48,18 @@ void write_line(char* text, const Move* line, const UciSession& session) {
     }
 }
 
-// " wdl W D L" for the score with UCI_ShowWDL on, else nothing; a mate is
-// a certain result.
+// " wdl W D L" for the score with UCI_ShowWDL on, else nothing; a root
+// that is a draw whatever is played is a certain draw, a mate a certain
+// result, and otherwise the chances depend on the pieces left.
 void write_wdl(char* text, int size, int value, const UciSession& session) {
     text[0] = 0;
     if (!session.engine.settings.show_wdl) return;
     const int mate = mate_distance(value);
-    const WdlPermille wdl = mate > 0 ? WdlPermille{1000, 0, 0} : mate < 0 ? WdlPermille{0, 0, 1000}
-                                                                 : wdl_from_centipawns(value);
+    const Board& root = session.position;
+    const WdlPermille wdl = wdl_known_draw(root) ? WdlPermille{0, 1000, 0}
+                            : mate > 0           ? WdlPermille{1000, 0, 0}
+                            : mate < 0           ? WdlPermille{0, 0, 1000}
+                                                 : wdl_from_centipawns(value, wdl_pieces(root));
     snprintf(text, size, " wdl %d %d %d", wdl.win, wdl.draw, wdl.loss);
 }
 

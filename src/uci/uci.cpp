@@ -20,6 +20,20 @@ bool starts_with(const char* line, const char* prefix) {
 
 bool busy(const UciSession& session) { return session.searching || session.bestmove_held; }
 
+// Readies the engine for the current settings; a table or threads the
+// system could not give are named in one "info string" line each, and the
+// engine goes on with what it has.
+void prepare_engine(UciSession& session) {
+    const EngineShortfall shortfall = session.engine.prepare();
+    const EngineSettings& settings = session.engine.settings;
+    if (shortfall.table_megabytes > 0)
+        uci_write("info string Hash %d MB: not enough memory, the table has %d MB", settings.hash_megabytes,
+                  shortfall.table_megabytes);
+    if (shortfall.threads > 0)
+        uci_write("info string Threads %d: not enough memory or threads, searching with %d", settings.threads,
+                  shortfall.threads);
+}
+
 // Answers the "go" with a book move, without a search, when OwnBook is on,
 // a book is read, the position is in it, the go wants a move now (neither
 // ponder nor infinite) and the game is standard chess, which is what
@@ -41,7 +55,7 @@ bool play_book_move(UciSession& session, const GoRequest& request, const MoveLis
 // position, then prints or holds the best move; or prints a book move.
 void on_go(UciSession& session, char* line) {
     if (busy(session)) return;
-    session.engine.prepare();
+    prepare_engine(session);
     book_prepare(session);
 
     GoRequest request;
@@ -60,7 +74,7 @@ void on_go(UciSession& session, char* line) {
 
 void on_isready(UciSession& session) {
     if (!busy(session)) {
-        session.engine.prepare();
+        prepare_engine(session);
         book_prepare(session);
     }
     uci_write("readyok");
@@ -83,7 +97,7 @@ void on_ponderhit(UciSession& session) {
 
 void on_position(UciSession& session, char* line) {
     if (busy(session)) return;
-    session.engine.prepare();
+    prepare_engine(session);
     uci_position(session.position, line, session.engine.settings.chess960);
 }
 
@@ -105,7 +119,7 @@ void on_uci(const UciSession& session) {
 
 void on_ucinewgame(UciSession& session) {
     if (busy(session) || !session.engine.prepared()) return;
-    session.engine.prepare();
+    prepare_engine(session);
     session.engine.clear_table();
 }
 
@@ -183,15 +197,15 @@ void uci_read_command(UciSession& session) {
         on_stop(session);
         return;
     }
-    char* line = session.searching ? session.nested_line : session.idle_line;
-    if (!read_line(stdin, line, LINE_BUFFER_SIZE)) {
+    std::string& line = session.searching ? session.nested_line : session.idle_line;
+    if (!read_line(stdin, line)) {
         // A script that pipes a fixed conversation still gets its answer.
         if (!busy(session)) uci_quit(session);
         session.input_ended = true;
         on_stop(session);
         return;
     }
-    uci_handle_line(session, line);
+    uci_handle_line(session, line.data());
 }
 
 void UciSession::poll_input() {

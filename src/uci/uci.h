@@ -35,8 +35,8 @@ public:
     std::deque<std::string> kept_lines;
     // The outer command may still be using its line while a nested one is
     // read during its search, so each level has its own buffer.
-    char idle_line[LINE_BUFFER_SIZE];
-    char nested_line[LINE_BUFFER_SIZE];
+    std::string idle_line;
+    std::string nested_line;
 
     void iteration_started(int depth) override;
     void best_line_found(const SearchWorker& worker) override;

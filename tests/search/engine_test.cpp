@@ -54,3 +54,39 @@ TEST(Engine, NewHashSizeTakesEffectAtPrepare) {
     EXPECT_EQ(engine.main().best.move, fresh.main().best.move);
     EXPECT_EQ(engine.main().best.value, fresh.main().best.value);
 }
+
+namespace {
+
+// Counts the main thread's periodic checks, each of which reads the clock.
+class CountChecks final : public SearchListener {
+public:
+    int checks = 0;
+    void poll_input() override { ++checks; }
+};
+
+}  // namespace
+
+// Against the clock the search reads it about every millisecond whatever its
+// node rate; a fixed period of 10,000 nodes left 27 ms between reads at a
+// sanitized build's rate. The bound leaves room for a loaded machine.
+TEST(Engine, ClockIsReadAboutEveryMillisecond) {
+    struct Case { const char* fen; double seconds; };
+    const Case CASES[] = {
+        {MIDDLEGAME, 0.3},
+        {"8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1", 0.3},
+    };
+    for (const Case& c : CASES) {
+        CountChecks listener;
+        Engine engine(&listener);
+        engine.settings.hash_megabytes = 4;
+        engine.prepare();
+        SearchLimits limits{};
+        limits.time_capped = true;
+        limits.time_budget = c.seconds;
+        limits.time_ceiling = c.seconds;
+        engine.search(board_of(c.fen), limits);
+        const double milliseconds = 1000.0 * engine.main().elapsed;
+        EXPECT_GE(milliseconds, 100.0) << c.fen;
+        EXPECT_GE(listener.checks, milliseconds / 1.5) << c.fen << ": " << engine.main().nodes << " nodes";
+    }
+}
