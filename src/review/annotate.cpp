@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "board/makemove.h"
+#include "review/openings.h"
 #include "rules/san.h"
 #include "shell/version.h"
 
@@ -100,6 +101,21 @@ void write_better_line(MovetextWriter& writer, const PgnGame& game, int ply, con
     writer.word(")");
 }
 
+// [ECO] and [Opening] from the openings table, where the input has none.
+std::string annotate_opening_tags(const PgnGame& game) {
+    const OpeningName* opening = opening_of_game(game);
+    if (opening == nullptr) return "";
+    bool eco = false, name = false;
+    for (const auto& tag : game.tags) {
+        eco |= tag.first == "ECO";
+        name |= tag.first == "Opening";
+    }
+    std::string out;
+    if (!eco) out += "[ECO \"" + std::string(opening->eco) + "\"]\n";
+    if (!name) out += "[Opening \"" + annotate_escape_tag(opening->name) + "\"]\n";
+    return out;
+}
+
 }  // namespace
 
 std::string annotate_escape_tag(const std::string& value) {
@@ -140,6 +156,7 @@ std::string annotate_game(const PgnGame& game, const GameReview& review, const s
         out += "[" + name + " \"" + annotate_escape_tag(ours ? annotator : value) + "\"]\n";
     }
     if (!annotator_written) out += "[Annotator \"" + annotator + "\"]\n";
+    out += annotate_opening_tags(game);
     out += "\n";
 
     MovetextWriter writer;
