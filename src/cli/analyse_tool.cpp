@@ -11,6 +11,8 @@
 #include "eval/eval.h"
 #include "review/annotate.h"
 #include "review/batch.h"
+#include "review/html.h"
+#include "review/openings.h"
 #include "review/pgn.h"
 #include "review/svg.h"
 #include "search/threads.h"
@@ -43,6 +45,7 @@ constexpr const char* HELP_TEXT =
     "  -o, --output FILE  write the annotated PGN to FILE, complete or not at all\n"
     "                  (a device or a pipe, such as /dev/stdout, as it comes)\n"
     "  --svg DIR       write an evaluation graph per game: DIR/game-001.svg, ...\n"
+    "  --html FILE     write a review page of every game to FILE, to open in a browser\n"
     "  --quiet         no summary and no progress bar on standard error\n"
     "  --help          print this text\n"
     "\n"
@@ -60,6 +63,7 @@ struct AnalyseOptions {
     std::string input;
     std::string output;
     std::string svg_dir;
+    std::string html;
     bool quiet = false;
 };
 
@@ -89,7 +93,7 @@ int read_arguments(int argc, char** argv, AnalyseOptions& options) {
         }
         const bool takes_value = arg == "--movetime" || arg == "--depth" || arg == "--nodes" || arg == "--threads" ||
                                  arg == "--hash" || arg == "--jobs" || arg == "-o" || arg == "--output" ||
-                                 arg == "--svg";
+                                 arg == "--svg" || arg == "--html";
         if (!takes_value) {
             if (arg.size() > 1 && arg[0] == '-') return usage_error("unknown option \"%s\"", argv[i]);
             if (!options.input.empty()) return usage_error("more than one input file (\"%s\")", argv[i]);
@@ -106,6 +110,10 @@ int read_arguments(int argc, char** argv, AnalyseOptions& options) {
         }
         if (arg == "--svg") {
             options.svg_dir = value;
+            continue;
+        }
+        if (arg == "--html") {
+            options.html = value;
             continue;
         }
         int number = 0;
@@ -242,16 +250,23 @@ bool write_svg(const std::string& dir, const ReviewedGame& reviewed) {
 
 // Every file the review will write can be written, checked before the first
 // search so that a review of hours is not lost at its end.
-bool open_outputs(const AnalyseOptions& options, const std::vector<const PgnGame*>& games, OutputFile& output) {
-    if (!options.output.empty() && output_file_is_input(options.output, options.input)) {
-        fprintf(stderr, "velmora analyse: \"%s\" is the input file; write the review to another\n",
-                options.output.c_str());
+// Opens the output file (when not standard output) or the page (when asked)
+// there, refusing either over the input: false, with the reason printed.
+bool open_output(const std::string& path, const std::string& input, OutputFile& file) {
+    if (path.empty()) return true;
+    if (output_file_is_input(path, input)) {
+        fprintf(stderr, "velmora analyse: \"%s\" is the input file; write the review to another\n", path.c_str());
         return false;
     }
-    if (!options.output.empty() && !output.open(options.output)) {
-        fprintf(stderr, "velmora analyse: %s\n", output.error().c_str());
+    if (file.open(path)) return true;
+    fprintf(stderr, "velmora analyse: %s\n", file.error().c_str());
+    return false;
+}
+
+bool open_outputs(const AnalyseOptions& options, const std::vector<const PgnGame*>& games, OutputFile& output,
+                  OutputFile& page) {
+    if (!open_output(options.output, options.input, output) || !open_output(options.html, options.input, page))
         return false;
-    }
     if (options.svg_dir.empty()) return true;
     std::error_code error;
     std::filesystem::create_directories(options.svg_dir, error);
@@ -309,7 +324,10 @@ int analyse_main(int argc, char** argv) {
         return 2;
     }
     OutputFile output;
-    if (!open_outputs(options, games, output)) return 1;
+    // The page holds every game, so it is written once they are all reviewed.
+    OutputFile page;
+    std::vector<std::string> page_games;
+    if (!open_outputs(options, games, output, page)) return 1;
 
     const bool bar = !options.quiet && stderr_is_terminal();
     const std::string settings = settings_text(options.limits);
@@ -328,17 +346,30 @@ int analyse_main(int argc, char** argv) {
                 failed |= !output.write(pgn);
             }
             if (!options.svg_dir.empty()) failed |= !write_svg(options.svg_dir, reviewed);
+            if (!options.html.empty())
+                page_games.push_back(html_game_json(*reviewed.game, reviewed.review, settings));
             if (options.quiet) return;
             if (bar) fputs("\r\033[K", stderr);
-            fprintf(stderr, "%s: %s; %s\n", game_label(*reviewed.game).c_str(),
+            const std::string opening = opening_text(opening_of_game(*reviewed.game));
+            fprintf(stderr, "%s: %s; %s%s\n", game_label(*reviewed.game).c_str(),
                     annotate_player_summary(*reviewed.game, reviewed.review, 0).c_str(),
-                    annotate_player_summary(*reviewed.game, reviewed.review, 1).c_str());
+                    annotate_player_summary(*reviewed.game, reviewed.review, 1).c_str(),
+                    opening.empty() ? "" : ("; opening " + opening).c_str());
         },
         bar ? std::function<void(const BatchProgress&)>(show_progress) : nullptr);
     if (bar) fputs("\r\033[K", stderr);
     if (!options.output.empty() && !output.commit()) {
         fprintf(stderr, "velmora analyse: %s\n", output.error().c_str());
         failed = true;
+    }
+    if (!options.html.empty()) {
+        const std::string name =
+            options.input == "-" ? "standard input" : std::filesystem::path(options.input).filename().string();
+        page.write(html_page(page_games, "Velmora review: " + name));
+        if (!page.commit()) {
+            fprintf(stderr, "velmora analyse: %s\n", page.error().c_str());
+            failed = true;
+        }
     }
     return failed ? 1 : 0;
 }

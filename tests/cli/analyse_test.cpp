@@ -85,6 +85,8 @@ TEST(AnalyseCommand, AnnotatesEveryMoveTheSameOnEveryRun) {
     std::replace(pgn.begin(), pgn.end(), '\n', ' ');
     EXPECT_EQ(first.out[0], "[Event \"Club\"]");
     EXPECT_EQ(first.out[4], "[Annotator \"Velmora 0.93\"]");
+    EXPECT_EQ(first.out[5], "[ECO \"C50\"]");
+    EXPECT_EQ(first.out[6], "[Opening \"Italian Game\"]");
     // Fourteen moves, each with its evaluation, and one in each better line
     // after a graded move; the input's own [%eval] is replaced.
     EXPECT_EQ(count_of(pgn, "[%eval"), 14 + count_of(pgn, "] } )"));
@@ -182,6 +184,7 @@ TEST(AnalyseCommand, SummaryOnStandardErrorWithoutAProgressBar) {
     ASSERT_EQ(run.status, 0);
     EXPECT_EQ(run.err.find('\r'), std::string::npos);
     EXPECT_EQ(run.err.rfind("game 1 (Ann - Ben): White (Ann): accuracy ", 0), 0u) << run.err;
+    EXPECT_NE(run.err.find("; opening C50 Italian Game\n"), std::string::npos) << run.err;
     EXPECT_EQ(count_of(run.err, "\n"), 1);
 }
 
@@ -191,7 +194,7 @@ TEST(AnalyseCommand, APlayerWithoutMovesHasNoAccuracy) {
         const char* summary;  // how the line on standard error starts
     } cases[] = {
         {"1... e5 *", "game 1 (Ann - Ben): White (Ann): no moves; Black (Ben): accuracy "},
-        {"*", "game 1 (Ann - Ben): White (Ann): no moves; Black (Ben): no moves\n"},
+        {"*", "game 1 (Ann - Ben): White (Ann): no moves; Black (Ben): no moves; opening B00 King's Pawn Game\n"},
     };
     for (const auto& c : cases) {
         const std::string game = std::string("[White \"Ann\"]\n[Black \"Ben\"]\n[FEN \"rnbqkbnr/pppppppp/8/8/4P3/8/"
@@ -214,6 +217,26 @@ TEST(AnalyseCommand, GraphIsWellFormedXml) {
     EXPECT_NE(text.find("<title>Ann vs Ben, Club, 0-1</title>"), std::string::npos);
     const std::string check = "python3 -c 'import sys, xml.dom.minidom; xml.dom.minidom.parse(sys.argv[1])' " + svg.string();
     EXPECT_EQ(system(check.c_str()), 0) << text;
+}
+
+TEST(AnalyseCommand, HtmlPageHoldsEveryGameReadAndIsCheckedFirst) {
+    TempDir dir;
+    TempFile file("analyse-html.pgn", std::string(GOOD_GAME) + "\n" + BAD_GAME + "\n" + GOOD_GAME);
+    const fs::path page = dir.path / "review.html";
+    const EngineRun run = engine_run("", with(FAST, {file.path(), "--html", page.string()}));
+    EXPECT_EQ(run.status, 1);
+    const std::string text = read_file(page);
+    EXPECT_EQ(text.rfind("<!DOCTYPE html>", 0), 0u);
+    const std::string title = "<title>Velmora review: " + fs::path(file.path()).filename().string() + "</title>";
+    EXPECT_NE(text.find(title), std::string::npos) << title;
+    EXPECT_EQ(count_of(text, "\"white\":\"Ann\""), 2);
+    EXPECT_EQ(count_of(text, "\"white\":\"Cy\""), 0);
+    EXPECT_EQ(count_of(text, "\"number\":3,"), 1) << "the third game keeps its number in the file";
+    // A page that cannot be written stops the run before the first search.
+    const EngineRun bad = engine_run(GOOD_GAME, {"analyse", "--movetime", "60000", "-", "--html", "/no/such/dir/p.html"});
+    EXPECT_EQ(bad.status, 1);
+    EXPECT_TRUE(bad.out.empty());
+    EXPECT_EQ(bad.err.rfind("velmora analyse: cannot create a file beside \"/no/such/dir/p.html\"", 0), 0u) << bad.err;
 }
 
 // A device node of our own where root may make one, so that a build that
@@ -290,6 +313,15 @@ const OutputCase OUTPUT_CASES[] = {
          return std::vector<std::string>{"-o", (d / "linked.pgn").string()};
      },
      1, true, "velmora analyse: \"@/linked.pgn\" is the input file; write the review to another\n", nullptr},
+    {"page over the input",
+     [](const fs::path& d) { return std::vector<std::string>{"--html", (d / "." / "in.pgn").string()}; }, 1, true,
+     "velmora analyse: \"@/./in.pgn\" is the input file; write the review to another\n", nullptr},
+    {"page over a directory",
+     [](const fs::path& d) {
+         fs::create_directory(d / "page.html");
+         return std::vector<std::string>{"--html", (d / "page.html").string()};
+     },
+     1, true, "velmora analyse: \"@/page.html\" is a directory\n", nullptr},
     {"graph over a directory",
      [](const fs::path& d) {
          fs::create_directories(d / "svg" / "game-001.svg");
@@ -560,7 +592,7 @@ TEST(AnalyseCommand, UsageErrorsAndHelp) {
         if (c.status == 0) {
             const std::string help = joined(run.out);
             for (const char* flag : {"--movetime", "--depth", "--nodes", "--threads", "--hash", "--jobs", "--output",
-                                     "--svg", "--quiet", "--help"})
+                                     "--svg", "--html", "--quiet", "--help"})
                 EXPECT_NE(help.find(flag), std::string::npos) << flag;
         }
     }
