@@ -54,6 +54,21 @@ struct RootLine {
     Move line[LINE_CAPACITY];  // starts with move, 0-terminated
 };
 
+struct SearchWorker;
+struct UndoRecord;
+
+// A node search and its quiescence, of one rule set and evaluation
+// (search/search.h); the arguments are search_node's and qsearch_node's.
+struct SearchRoutines {
+    int (*node)(SearchWorker& worker, int alpha, int beta, int depth, int height, Move* line, NodeKind kind,
+                Cell recapture_cell);
+    int (*quiescence)(SearchWorker& worker, int alpha, int beta, int qdepth, int height, Move* line);
+    // The evaluation's hooks for the root (search/evaluator.h).
+    void (*start)(SearchWorker& worker);
+    void (*make)(SearchWorker& worker, Move move, UndoRecord& undo);
+    void (*unmake)(SearchWorker& worker, Move move, const UndoRecord& undo);
+};
+
 struct SearchWorker {
     SearchWorker() = default;
     SearchWorker(const SearchWorker&) = delete;
@@ -67,6 +82,9 @@ struct SearchWorker {
     int helper_index;
     // shared->table, held here so a node reaches it in one step.
     TransTable* table;
+    // The searches of the rule set and evaluation the limits chose, for the
+    // root to call; below the root each calls itself directly.
+    SearchRoutines routines;
     Board board;
     // Allocated once by the worker's owner, kept from search to search and
     // released with the worker.
