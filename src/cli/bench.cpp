@@ -103,10 +103,10 @@ int bench_main(int argc, char** argv) {
     const SearchWorker& worker = engine.main();
     Board position;
 
-    SearchLimits limits{};
-    limits.depth_capped = true;
-    limits.depth_cap = depth;
-    limits.frontier_pruning = pruning;
+    engine.settings.frontier_pruning = pruning;
+    SearchRequest request{};
+    request.depth = depth;
+    std::mt19937_64 random;
 
     int64_t total_nodes = 0;
     const uint32_t start = clock_ms();
@@ -116,7 +116,7 @@ int bench_main(int argc, char** argv) {
         engine.clear_table();
         // Any castling notation, read and written as perft does.
         board_from_fen(position, BENCH_POSITIONS[i], true);
-        engine.search(position, limits);
+        engine.search(position, limits_build(request, engine.settings, position, random));
         total_nodes += worker.nodes;
 
         char move[8] = "none";

@@ -10,6 +10,7 @@
 #include "rules/legal.h"
 #include "search/ordering.h"
 #include "search/tt.h"
+#include "search/stop.h"
 #include "search/values.h"
 #include "search/worker.h"
 

@@ -10,6 +10,7 @@
 #include "search/ordering.h"
 #include "search/node.h"
 #include "search/search.h"
+#include "search/stop.h"
 #include "search/strength.h"
 #include "search/tt.h"
 

@@ -4,7 +4,7 @@
 
 #include "board/board.h"
 #include "board/move.h"
-#include "search/engine.h"
+#include "search/shared.h"
 #include "search/values.h"
 #include "search/worker.h"
 

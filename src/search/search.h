@@ -5,7 +5,7 @@
 // option.
 #pragma once
 
-#include "search/engine.h"
+#include "search/limits.h"
 #include "search/worker.h"
 
 // The node search and quiescence for the options of the limits: "Frontier

@@ -9,7 +9,7 @@
 #include "board/board.h"
 #include "board/move.h"
 #include "eval/eval.h"
-#include "search/engine.h"
+#include "search/shared.h"
 #include "search/ordering.h"
 #include "search/pruned_state.h"
 #include "search/time_rules.h"
@@ -19,9 +19,6 @@ constexpr int CHECK_PERIOD = 10000;
 
 // What a best line's value is: at most, at least or exactly the true one.
 enum Bound { BOUND_NONE, BOUND_UPPER, BOUND_LOWER, BOUND_EXACT };
-constexpr int ITERATION_LIMIT = 63;
-// A limited strength weighs its best few root moves, each with an exact value.
-constexpr int STRENGTH_CANDIDATES = 4;
 
 struct BestLine {
     Move move;  // MOVE_NONE until a root move has a result
@@ -133,30 +130,9 @@ struct SearchWorker {
 void worker_init(SearchWorker& worker, SharedSearch& shared);
 // Clears the records of one search (best line, root flags, counters).
 void worker_reset(SearchWorker& worker);
-// The check made every check_period nodes: statistics, waiting commands,
-// hard limits. Sets `aborted` when the search must end; before the first
-// iteration is complete, only once a root move has a value and only for a
-// stop, the ceiling or the node cap.
-void search_poll(SearchWorker& worker);
 // Adds the worker's nodes since its last call to the shared sum; returns
 // the sum, every thread's nodes as far as they are known.
 int64_t worker_publish_nodes(SearchWorker& worker);
-// The stop rules, inside an iteration (its number given) or once one is
-// done: they set the root's stop_soon; true when the search ends now.
-bool search_stop_rules(SearchWorker& worker, int iteration, bool iteration_done);
 // Recomputes total_nodes, elapsed, nps and cpu_load from the shared clock
 // and the node counts.
 void progress_update(SearchWorker& worker);
-
-// Node accounting at the entry of every node below the root; true when the
-// search must end, and the node then returns at once.
-inline bool search_count_node(SearchWorker& worker, int height) {
-    ++worker.nodes;
-    if (height > worker.max_height) worker.max_height = height;
-    if (--worker.nodes_to_check <= 0) {
-        worker.nodes_to_check += worker.check_period;
-        search_poll(worker);
-        return worker.aborted;
-    }
-    return false;
-}

@@ -24,7 +24,7 @@ bool busy(const UciSession& session) { return session.searching || session.bestm
 // a book is read, the position is in it, the go wants a move now (neither
 // ponder nor infinite) and the game is standard chess, which is what
 // Polyglot books hold. A book move has no ponder move.
-bool play_book_move(UciSession& session, const GoRequest& request, const MoveList& allowed) {
+bool play_book_move(UciSession& session, const SearchRequest& request, const MoveList& allowed) {
     const EngineSettings& settings = session.engine.settings;
     if (request.infinite || request.ponder || session.book.entries.empty()) return false;
     if (!settings.own_book || settings.chess960) return false;
@@ -44,9 +44,9 @@ void on_go(UciSession& session, char* line) {
     session.engine.prepare();
     book_prepare(session);
 
-    GoRequest request;
+    SearchRequest request;
     go_read(line, request);
-    const SearchLimits limits = go_search_limits(request, session.engine.settings, session.position, session.random);
+    const SearchLimits limits = limits_build(request, session.engine.settings, session.position, session.random);
     if (play_book_move(session, request, limits.root_moves)) return;
 
     session.searching = true;
