@@ -10,9 +10,6 @@
 #include "rules/attack.h"
 #include "rules/legal.h"
 #include "search/engine.h"
-#include "search/root.h"
-#include "search/threads.h"
-#include "search/worker.h"
 
 namespace {
 
@@ -147,11 +144,10 @@ void ReviewEngine::analyse(const PgnGame& game, GameReview& review, std::atomic<
             result.mated = is_attacked(board, board.piece_list[side][0], side ^ 1);
             result.stalemate = !result.mated;
         } else {
-            engine_->search(board, limits);
-            const BestLine& best = engine_->main().best;
-            result.value = best.value;
-            for (const Move* move = best.line; *move != MOVE_NONE; ++move) result.line.push_back(*move);
-            if (result.line.empty()) result.line.push_back(best.move);
+            const SearchResult found = engine_->search(board, limits);
+            result.value = found.score;
+            for (const Move* move = found.line; *move != MOVE_NONE; ++move) result.line.push_back(*move);
+            if (result.line.empty()) result.line.push_back(found.move);
         }
         ++positions_done;
     }

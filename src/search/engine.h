@@ -10,8 +10,20 @@
 #include "search/limits.h"
 #include "search/settings.h"
 #include "search/shared.h"
+#include "search/values.h"
 
 class SearchThreads;
+
+// What a search found, as its callers read it.
+struct SearchResult {
+    Move move;    // MOVE_NONE: the position has no legal move
+    Move ponder;  // the expected reply, MOVE_NONE when the line has none
+    int score;    // from the side to move's view; a mate as in board/score.h
+    Bound bound;
+    int depth;    // the iteration that produced the line
+    Move line[LINE_CAPACITY];  // starts with move, 0-terminated
+    int64_t nodes;  // of every thread
+};
 
 // Everything a search needs, built and freed in one place: the shared
 // records with the table, the main worker with its evaluation caches, the
@@ -37,8 +49,9 @@ public:
     void clear_table();
     // The whole search of a copy of the position under the limits, on
     // settings.threads threads (one with a limited strength, which was
-    // measured so); returns when it ends. The result stays in main().
-    void search(const Board& position, const SearchLimits& limits);
+    // measured so); returns its result when it ends. The main worker keeps
+    // the details until the next search.
+    SearchResult search(const Board& position, const SearchLimits& limits);
     // The stop request: every thread leaves at its next check.
     void stop() { shared_.stop_requested = true; }
     bool stop_requested() const { return shared_.stop_requested; }

@@ -22,12 +22,6 @@ constexpr int EASY_MOVE_MARGIN = 150;
 // A best line this far below the previous iteration's value is a fall.
 constexpr int VALUE_DROP_MARGIN = 50;
 
-int mate_distance(int value) {
-    if (value > SCORE_MATE_BOUND) return (SCORE_MATE + 1 - value) / 2;
-    if (value < -SCORE_MATE_BOUND) return -((SCORE_MATE + value) / 2);
-    return 0;
-}
-
 void line_keep_legal(Move* line, Board& board) {
     if (line[0] == MOVE_NONE) return;
     if (!move_is_legal(line[0], board)) {

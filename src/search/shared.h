@@ -4,6 +4,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 
 #include "search/limits.h"
@@ -11,6 +12,10 @@
 #include "search/tt.h"
 
 struct SearchWorker;
+struct SharedSearch;
+
+// How often the wait for a limited strength's think time looks at its input.
+constexpr std::chrono::milliseconds THINK_WAIT_STEP{2};
 
 // How a search talks to whoever started it. Every report comes from the
 // main worker, on the main thread; the defaults do nothing, which is a search without a peer
@@ -34,7 +39,15 @@ public:
     // The input hook, called at every periodic check: the peer may read its
     // waiting commands here, and set the stop request or change the limits.
     virtual void poll_input() {}
+    // A limited strength's move waits here, after the search, until its
+    // think time has passed (held while the limits are ignored) or a stop
+    // arrives; the peer, which owns the input, reads it meanwhile. Without
+    // a peer the thread sleeps the time out.
+    virtual void wait_think_time(const SharedSearch& shared);
 };
+
+// Whether a limited strength's move may be given now.
+bool think_time_over(const SharedSearch& shared);
 
 struct SharedSearch {
     SharedSearch() { tt_init(table); }

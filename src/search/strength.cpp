@@ -1,18 +1,9 @@
 #include "search/strength.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
-#include <thread>
 
 #include "search/values.h"
-
-namespace {
-
-// How often the wait looks at its input.
-constexpr auto WAIT_STEP = std::chrono::milliseconds(2);
-
-}  // namespace
 
 int strength_choose(const RootLine* lines, int count, const StrengthLevel& level, double draw) {
     if (count <= 1) return 0;
@@ -34,13 +25,8 @@ int strength_choose(const RootLine* lines, int count, const StrengthLevel& level
 
 void strength_finish(SearchWorker& worker) {
     SharedSearch& shared = *worker.shared;
-    for (;;) {
-        progress_update(worker);
-        if (shared.stop_requested) break;
-        if (!shared.limits.ignore_limits && worker.elapsed >= shared.limits.think_time) break;
-        shared.listener->poll_input();
-        std::this_thread::sleep_for(WAIT_STEP);
-    }
+    shared.listener->wait_think_time(shared);
+    progress_update(worker);
     if (worker.candidate_count == 0) return;
     const int chosen = strength_choose(worker.candidate_lines, worker.candidate_count, shared.limits.strength,
                                        shared.limits.strength_draw);

@@ -13,7 +13,7 @@
 // times that chance, and none beyond the largest loss.
 int strength_choose(const RootLine* lines, int count, const StrengthLevel& level, double draw);
 
-// The end of a limited search: waits, answering input, until the think
-// time has passed or a stop arrives, then makes the chosen line of the last
+// The end of a limited search: waits in the listener until the think time
+// has passed or a stop arrives, then makes the chosen line of the last
 // complete iteration the best line and reports it when it is another.
 void strength_finish(SearchWorker& worker);

@@ -17,8 +17,6 @@
 
 constexpr int CHECK_PERIOD = 10000;
 
-// What a best line's value is: at most, at least or exactly the true one.
-enum Bound { BOUND_NONE, BOUND_UPPER, BOUND_LOWER, BOUND_EXACT };
 
 struct BestLine {
     Move move;  // MOVE_NONE until a root move has a result

@@ -48,7 +48,7 @@ inline constexpr OptionRow OPTION_ROWS[] = {
     check_option("Frontier Pruning", "false", &EngineSettings::frontier_pruning),
     // Off by default; on evaluates with the fitted weights of eval/weights.h.
     check_option("Tuned Evaluation", "false", &EngineSettings::tuned_evaluation),
-    // A weaker opponent: the level of UCI_Elo (search/strength.h).
+    // A weaker opponent: the level of UCI_Elo (search/limits.h).
     check_option("UCI_LimitStrength", "false", &EngineSettings::limit_strength),
     spin_option("UCI_Elo", "1700", 1000, 1900, &EngineSettings::elo),
     // Book moves from the Polyglot file named by "Book File", at once at "go".

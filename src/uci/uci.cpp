@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 
 #include "rules/fen.h"
 #include "shell/shell.h"
@@ -52,7 +53,7 @@ void on_go(UciSession& session, char* line) {
     session.searching = true;
     session.hold_bestmove = request.infinite || request.ponder;
     session.bestmove_held = false;
-    session.engine.search(session.position, limits);
+    session.result = session.engine.search(session.position, limits);
     session.searching = false;
     session.bestmove_held = session.hold_bestmove;
     if (!session.bestmove_held) report_bestmove(session);
@@ -200,6 +201,13 @@ void UciSession::poll_input() {
         return;
     }
     while (!engine.stop_requested() && input_waiting()) uci_read_command(*this);
+}
+
+void UciSession::wait_think_time(const SharedSearch& shared) {
+    while (!think_time_over(shared)) {
+        poll_input();
+        std::this_thread::sleep_for(THINK_WAIT_STEP);
+    }
 }
 
 void uci_run_kept_lines(UciSession& session) {
