@@ -51,11 +51,11 @@ void on_go(UciSession& session, char* line) {
     if (play_book_move(session, request, limits.root_moves)) return;
 
     session.searching = true;
-    session.hold_bestmove = request.infinite || request.ponder;
+    session.hold_at_end = request.infinite || request.ponder;
     session.bestmove_held = false;
     session.result = session.engine.search(session.position, limits);
     session.searching = false;
-    session.bestmove_held = session.hold_bestmove;
+    session.bestmove_held = session.hold_at_end;
     if (!session.bestmove_held) report_bestmove(session);
 }
 
@@ -76,7 +76,7 @@ void on_ponderhit(UciSession& session) {
     // The search goes on under the time limits computed at "go".
     if (session.searching) {
         session.engine.ponderhit();
-        session.hold_bestmove = false;
+        session.hold_at_end = false;
     } else if (session.bestmove_held) {
         release_held_bestmove(session);
     }
@@ -91,7 +91,7 @@ void on_position(UciSession& session, char* line) {
 void on_stop(UciSession& session) {
     if (session.searching) {
         session.engine.stop();
-        session.hold_bestmove = false;
+        session.hold_at_end = false;
     } else if (session.bestmove_held) {
         release_held_bestmove(session);
     }
@@ -115,9 +115,9 @@ void on_setoption(UciSession& session, char* line) {
     // isready, ucinewgame, position or go.
     const int row = uci_setoption(session.options, session.engine.settings, line);
     if (row < 0) return;
-    const char* name = OPTION_ROWS[row].name;
-    if (strcmp(name, "Clear Hash") == 0 && session.engine.prepared()) session.engine.clear_table();
-    if (strcmp(name, "OwnBook") == 0 || strcmp(name, "Book File") == 0) session.book_pending = true;
+    const OptionEffect effect = OPTION_ROWS[row].effect;
+    if (effect == OptionEffect::ClearTable && session.engine.prepared()) session.engine.clear_table();
+    if (effect == OptionEffect::BookChanged) session.book_pending = true;
 }
 
 // A command a running search would otherwise drop is kept for after it; so

@@ -21,7 +21,7 @@ public:
     Board position;
     EngineOptions options;
     bool searching = false;      // a "go" search is running
-    bool hold_bestmove = false;  // that search was started with infinite or ponder
+    bool hold_at_end = false;    // its best move waits at its end (infinite, ponder)
     bool bestmove_held = false;  // the search has ended and its best move waits
     bool input_ended = false;    // standard input is at its end: stop, then quit
     // The result of the last search, for its (maybe held) best move.
