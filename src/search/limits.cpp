@@ -6,7 +6,7 @@
 #include "board/board.h"
 #include "board/move.h"
 #include "rules/position.h"
-#include "search/time_rules.h"
+#include "search/time_plan.h"
 
 // Above this many moves to go, or when it is absent, the clock is shared out
 // as if this many moves remained.
@@ -84,8 +84,8 @@ void limits_from_request(const SearchRequest& request, int side_to_move, bool po
         limits.time_ceiling = movetime;
         limits.time_capped = true;
     } else if (clock && plan == TimePlan::SoftHard) {
-        const TimeRulesLimits rules = time_rules_limits(*clock, increment, request.movestogo, move_overhead);
-        limits.time_rules = true;
+        const SoftHardLimits rules = soft_hard_limits(*clock, increment, request.movestogo, move_overhead);
+        limits.soft_hard_plan = true;
         limits.time_budget = rules.soft;
         limits.time_ceiling = rules.hard;
         limits.time_capped = true;
@@ -160,7 +160,7 @@ static void read_root_moves(const SearchRequest& request, const Board& position,
 SearchLimits limits_build(const SearchRequest& request, const EngineSettings& settings, const Board& position,
                           std::mt19937_64& random) {
     SearchLimits limits{};
-    // With frontier pruning on, a clock is spent by the time rules; a limited
+    // With frontier pruning on, a clock is spent by the soft and hard plan; a limited
     // strength keeps the plain allocation its levels were measured with.
     const TimePlan plan = settings.frontier_pruning && !settings.limit_strength ? TimePlan::SoftHard : TimePlan::Share;
     limits_from_request(request, position.side_to_move, settings.ponder, limits, settings.move_overhead_ms / 1000.0,

@@ -1,6 +1,6 @@
 // The limits of a search, built in one place from what was asked and the
 // typed settings: the time plans (a share of the clock, or the soft and
-// hard limits of search/time_rules.h), the caps, a limited strength's
+// hard limits of search/time_plan.h), the caps, a limited strength's
 // level. The stop rules that read them are in search/stop.h.
 #pragma once
 
@@ -41,8 +41,8 @@ struct SearchLimits {
     double time_budget;  // seconds: the normal target for this move
     double time_ceiling; // seconds: the search stops wherever it is
     // The budget and ceiling are the soft and hard limits of
-    // search/time_rules.h, and its stop rules apply.
-    bool time_rules = false;
+    // search/time_plan.h, and its stop rules apply.
+    bool soft_hard_plan = false;
     bool nodes_capped;
     int64_t node_cap;    // the search stops once it has searched this many
     // The root moves to search ("searchmoves"); empty means every legal move.
@@ -86,7 +86,7 @@ struct SearchRequest {
 // How a clock (not a move time) becomes the search's time limits.
 enum class TimePlan {
     Share,    // a share of the clock as budget, half of it as ceiling
-    SoftHard  // the soft and hard limits of search/time_rules.h
+    SoftHard  // the soft and hard limits of search/time_plan.h
 };
 
 // Fills the depth cap, the time limits and ignore_limits of `limits` (which

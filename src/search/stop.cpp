@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "search/time_rules.h"
+#include "search/time_plan.h"
 
 // A helper looks at the stop at every node and adds its nodes to the sum
 // every period; once every thread's nodes pass the go's node cap it leaves,
@@ -59,11 +59,11 @@ bool search_stop_rules(SearchWorker& worker, int iteration, bool iteration_done)
     const bool depth_spent =
         limits.depth_capped && (iteration_done ? iteration >= limits.depth_cap : iteration > limits.depth_cap);
     if (depth_spent || nodes_spent) root.stop_soon = true;
-    if (limits.time_capped && limits.time_rules && iteration_done) {
+    if (limits.time_capped && limits.soft_hard_plan && iteration_done) {
         // No new iteration past the soft limit, as the root's last
         // iterations stretch or shrink it.
-        const TimeRulesLimits clock_limits{budget, limits.time_ceiling};
-        if (elapsed >= time_rules_iteration_done(root.clock_rules, worker.best.move, worker.best.value, clock_limits))
+        const SoftHardLimits clock_limits{budget, limits.time_ceiling};
+        if (elapsed >= soft_hard_iteration_done(root.soft_hard, worker.best.move, worker.best.value, clock_limits))
             root.stop_soon = true;
     } else if (limits.time_capped && iteration_done) {
         // A new iteration is started only while the budget allows it: not
@@ -73,10 +73,10 @@ bool search_stop_rules(SearchWorker& worker, int iteration, bool iteration_done)
         if (elapsed >= 0.2 * budget && root.easy_move) root.stop_soon = true;
         if (elapsed >= 0.6 * budget && !root.value_dropped_before && !root.best_changed) root.stop_soon = true;
     } else if (limits.time_capped) {
-        // Inside an iteration: the ceiling, or (without the time rules) the
+        // Inside an iteration: the ceiling, or (without the soft and hard plan) the
         // budget while still on the first root move with no fall in value.
         if (elapsed >= limits.time_ceiling) root.stop_soon = true;
-        if (elapsed >= budget && !limits.time_rules && !root.value_dropped && !root.value_dropped_before &&
+        if (elapsed >= budget && !limits.soft_hard_plan && !root.value_dropped && !root.value_dropped_before &&
             root.current_index == 0)
             root.stop_soon = true;
     }

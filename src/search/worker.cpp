@@ -34,7 +34,7 @@ void worker_reset(SearchWorker& worker) {
     root.best_changed = false;
     root.easy_move = false;
     root.stop_soon = false;
-    root.clock_rules = TimeRulesState{MOVE_NONE, 0, 0};
+    root.soft_hard = SoftHardState{MOVE_NONE, 0, 0};
     worker.max_height = 0;
     worker.nodes = 0;
     worker.nodes_published = 0;

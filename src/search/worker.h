@@ -12,7 +12,7 @@
 #include "search/shared.h"
 #include "search/ordering.h"
 #include "search/pruned_state.h"
-#include "search/time_rules.h"
+#include "search/time_plan.h"
 #include "search/values.h"
 
 constexpr int CHECK_PERIOD = 10000;
@@ -39,7 +39,7 @@ struct RootList {
     bool best_changed;
     bool easy_move;
     bool stop_soon;
-    TimeRulesState clock_rules;
+    SoftHardState soft_hard;
 };
 
 // A root move's exact value and line, kept when several lines are reported.

@@ -3,7 +3,7 @@
 #include "board/cells.h"
 #include "rules/fen.h"
 #include "search/records.h"
-#include "search/time_rules.h"
+#include "search/time_plan.h"
 #include "uci/go.h"
 
 namespace {
@@ -185,13 +185,13 @@ TEST(GoRead, KeywordsAndTheirArguments) {
     EXPECT_TRUE(request.searchmoves.empty());
 }
 
-// Frontier pruning spends a clock by the time rules; a move time, a limited
+// Frontier pruning spends a clock by the soft and hard plan; a move time, a limited
 // strength and the default search keep the plain allocation.
-TEST(GoTime, TimeRulesTakeOnlyAClockOfThePrunedSearch) {
+TEST(GoTime, SoftHardPlanTakesOnlyAClockOfThePrunedSearch) {
     struct RulesCase {
         const char* line;
         bool frontier_pruning, limit_strength;
-        bool time_rules;
+        bool soft_hard_plan;
     };
     constexpr RulesCase CASES[] = {
         {"go wtime 60000 winc 500", true, false, true},
@@ -213,9 +213,9 @@ TEST(GoTime, TimeRulesTakeOnlyAClockOfThePrunedSearch) {
         settings.limit_strength = c.limit_strength;
         std::mt19937_64 random(1);
         const SearchLimits limits = limits_build(request, settings, position, random);
-        EXPECT_EQ(limits.time_rules, c.time_rules) << c.line;
-        if (!c.time_rules) continue;
-        const TimeRulesLimits rules = time_rules_limits(*request.wtime, request.winc, request.movestogo,
+        EXPECT_EQ(limits.soft_hard_plan, c.soft_hard_plan) << c.line;
+        if (!c.soft_hard_plan) continue;
+        const SoftHardLimits rules = soft_hard_limits(*request.wtime, request.winc, request.movestogo,
                                                         settings.move_overhead_ms / 1000.0);
         EXPECT_TRUE(limits.time_capped) << c.line;
         EXPECT_DOUBLE_EQ(limits.time_budget, rules.soft) << c.line;
