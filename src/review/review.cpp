@@ -10,9 +10,6 @@
 #include "rules/attack.h"
 #include "rules/legal.h"
 #include "search/engine.h"
-#include "search/root.h"
-#include "search/threads.h"
-#include "search/worker.h"
 
 namespace {
 
@@ -26,21 +23,14 @@ int capped_centipawns(const PositionResult& position) {
     return std::clamp(position.value, -LOSS_CAP, LOSS_CAP);
 }
 
-SearchLimits search_limits(const ReviewLimits& limits) {
-    SearchLimits search{};
-    if (limits.nodes > 0) {
-        search.nodes_capped = true;
-        search.node_cap = limits.nodes;
-    } else if (limits.depth > 0) {
-        search.depth_capped = true;
-        search.depth_cap = std::min(limits.depth, ITERATION_LIMIT);
-    } else {
-        // As "go movetime": the time is the ceiling, never cut short.
-        search.time_capped = true;
-        search.time_ceiling = limits.movetime_ms / 1000.0;
-        search.time_budget = 5.0 * search.time_ceiling;
-    }
-    return search;
+// The review asks for its positions as "go" would: a node cap, a depth, or
+// a move time that is the ceiling.
+SearchRequest search_request(const ReviewLimits& limits) {
+    SearchRequest request{};
+    if (limits.nodes > 0) request.nodes = limits.nodes;
+    else if (limits.depth > 0) request.depth = std::min(limits.depth, ITERATION_LIMIT);
+    else request.movetime = limits.movetime_ms / 1000.0;
+    return request;
 }
 
 }  // namespace
@@ -140,7 +130,9 @@ void ReviewEngine::analyse(const PgnGame& game, GameReview& review, std::atomic<
         // every move here can be taken back exactly.
         move_make(board, game.moves[ply].move, undo[ply]);
     }
-    const SearchLimits limits = search_limits(limits_);
+    // No setting of the review's engine touches a limit, nor draws from random.
+    std::mt19937_64 random;
+    const SearchLimits limits = limits_build(search_request(limits_), engine_->settings, board, random);
     for (int ply = count; ply >= 0; --ply) {
         if (ply < count) move_unmake(board, game.moves[ply].move, undo[ply]);
         PositionResult& result = review.positions[ply];
@@ -152,11 +144,10 @@ void ReviewEngine::analyse(const PgnGame& game, GameReview& review, std::atomic<
             result.mated = is_attacked(board, board.piece_list[side][0], side ^ 1);
             result.stalemate = !result.mated;
         } else {
-            engine_->search(board, limits);
-            const BestLine& best = engine_->main().best;
-            result.value = best.value;
-            for (const Move* move = best.line; *move != MOVE_NONE; ++move) result.line.push_back(*move);
-            if (result.line.empty()) result.line.push_back(best.move);
+            const SearchResult found = engine_->search(board, limits);
+            result.value = found.score;
+            for (const Move* move = found.line; *move != MOVE_NONE; ++move) result.line.push_back(*move);
+            if (result.line.empty()) result.line.push_back(found.move);
         }
         ++positions_done;
     }

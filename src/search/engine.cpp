@@ -1,5 +1,8 @@
 #include "search/engine.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include "eval/eval.h"
 #include "search/root.h"
 #include "search/threads.h"
@@ -50,9 +53,20 @@ int Engine::update_helpers() {
 
 void Engine::clear_table() { tt_clear(shared_.table); }
 
-void Engine::search(const Board& position, const SearchLimits& limits) {
+SearchResult Engine::search(const Board& position, const SearchLimits& limits) {
     update_helpers();
     helpers_->search(shared_, *main_, position, limits);
+    const BestLine& best = main_->best;
+    SearchResult result;
+    result.move = best.move;
+    const bool replied = best.move != MOVE_NONE && best.line[0] == best.move && move_valid(best.line[1]);
+    result.ponder = replied ? best.line[1] : MOVE_NONE;
+    result.score = best.value;
+    result.bound = best.bound;
+    result.depth = best.depth;
+    std::copy(std::begin(best.line), std::end(best.line), result.line);
+    result.nodes = main_->total_nodes;
+    return result;
 }
 
 void Engine::ponderhit() { search_ponderhit(shared_); }

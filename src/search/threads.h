@@ -12,11 +12,8 @@
 #include <vector>
 
 #include "board/board.h"
-#include "search/engine.h"
+#include "search/shared.h"
 #include "search/worker.h"
-
-// The most threads a search may use, the main one included.
-constexpr int THREADS_LIMIT = 256;
 
 class SearchThreads {
 public:

@@ -6,7 +6,6 @@
 #include "board/move.h"
 #include "eval/wdl.h"
 #include "rules/attack.h"
-#include "search/root.h"
 #include "search/worker.h"
 #include "shell/shell.h"
 #include "uci/uci.h"
@@ -117,7 +116,7 @@ void UciSession::statistics(const SearchWorker& worker) { write_statistics(worke
 void report_bestmove(const UciSession& session) {
     const SearchWorker& worker = session.engine.main();
     write_statistics(worker);
-    const BestLine& best = worker.best;
+    const SearchResult& result = session.result;
     if (worker.root.list.size == 0) {
         // The game is over: say how, so an interface can show the result.
         const Board& board = worker.board;
@@ -128,10 +127,10 @@ void report_bestmove(const UciSession& session) {
         else uci_write(wdl ? "info depth 0 score cp 0 wdl 0 1000 0" : "info depth 0 score cp 0");
     }
     char text[8];
-    write_move(text, best.move, session);
-    if (best.move != MOVE_NONE && best.line[0] == best.move && move_valid(best.line[1])) {
+    write_move(text, result.move, session);
+    if (result.ponder != MOVE_NONE) {
         char ponder[8];
-        write_move(ponder, best.line[1], session);
+        write_move(ponder, result.ponder, session);
         uci_write("bestmove %s ponder %s", text, ponder);
     } else {
         uci_write("bestmove %s", text);

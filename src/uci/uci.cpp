@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 
 #include "rules/fen.h"
 #include "shell/shell.h"
@@ -38,7 +39,7 @@ void prepare_engine(UciSession& session) {
 // a book is read, the position is in it, the go wants a move now (neither
 // ponder nor infinite) and the game is standard chess, which is what
 // Polyglot books hold. A book move has no ponder move.
-bool play_book_move(UciSession& session, const GoRequest& request, const MoveList& allowed) {
+bool play_book_move(UciSession& session, const SearchRequest& request, const MoveList& allowed) {
     const EngineSettings& settings = session.engine.settings;
     if (request.infinite || request.ponder || session.book.entries.empty()) return false;
     if (!settings.own_book || settings.chess960) return false;
@@ -58,17 +59,17 @@ void on_go(UciSession& session, char* line) {
     prepare_engine(session);
     book_prepare(session);
 
-    GoRequest request;
+    SearchRequest request;
     go_read(line, request);
-    const SearchLimits limits = go_search_limits(request, session.engine.settings, session.position, session.random);
+    const SearchLimits limits = limits_build(request, session.engine.settings, session.position, session.random);
     if (play_book_move(session, request, limits.root_moves)) return;
 
     session.searching = true;
-    session.hold_bestmove = request.infinite || request.ponder;
+    session.hold_at_end = request.infinite || request.ponder;
     session.bestmove_held = false;
-    session.engine.search(session.position, limits);
+    session.result = session.engine.search(session.position, limits);
     session.searching = false;
-    session.bestmove_held = session.hold_bestmove;
+    session.bestmove_held = session.hold_at_end;
     if (!session.bestmove_held) report_bestmove(session);
 }
 
@@ -89,7 +90,7 @@ void on_ponderhit(UciSession& session) {
     // The search goes on under the time limits computed at "go".
     if (session.searching) {
         session.engine.ponderhit();
-        session.hold_bestmove = false;
+        session.hold_at_end = false;
     } else if (session.bestmove_held) {
         release_held_bestmove(session);
     }
@@ -104,7 +105,7 @@ void on_position(UciSession& session, char* line) {
 void on_stop(UciSession& session) {
     if (session.searching) {
         session.engine.stop();
-        session.hold_bestmove = false;
+        session.hold_at_end = false;
     } else if (session.bestmove_held) {
         release_held_bestmove(session);
     }
@@ -128,9 +129,9 @@ void on_setoption(UciSession& session, char* line) {
     // isready, ucinewgame, position or go.
     const int row = uci_setoption(session.options, session.engine.settings, line);
     if (row < 0) return;
-    const char* name = OPTION_ROWS[row].name;
-    if (strcmp(name, "Clear Hash") == 0 && session.engine.prepared()) session.engine.clear_table();
-    if (strcmp(name, "OwnBook") == 0 || strcmp(name, "Book File") == 0) session.book_pending = true;
+    const OptionEffect effect = OPTION_ROWS[row].effect;
+    if (effect == OptionEffect::ClearTable && session.engine.prepared()) session.engine.clear_table();
+    if (effect == OptionEffect::BookChanged) session.book_pending = true;
 }
 
 // A command a running search would otherwise drop is kept for after it; so
@@ -214,6 +215,13 @@ void UciSession::poll_input() {
         return;
     }
     while (!engine.stop_requested() && input_waiting()) uci_read_command(*this);
+}
+
+void UciSession::wait_think_time(const SharedSearch& shared) {
+    while (!think_time_over(shared)) {
+        poll_input();
+        std::this_thread::sleep_for(THINK_WAIT_STEP);
+    }
 }
 
 void uci_run_kept_lines(UciSession& session) {

@@ -90,3 +90,44 @@ TEST(Engine, ClockIsReadAboutEveryMillisecond) {
         EXPECT_GE(listener.checks, milliseconds / 1.5) << c.fen << ": " << engine.main().nodes << " nodes";
     }
 }
+
+// The result carries the main worker's line: the ponder move is the line's
+// second move, none when the line ends after the move (a mate) or there is
+// no move at all.
+TEST(Engine, SearchReturnsTheBestLineAsItsResult) {
+    struct Case { const char* fen; int depth; const char* move; int score; bool ponder; };
+    const Case CASES[] = {
+        {"6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1", 3, "a1a8", 29999, false},  // mate in one
+        {"3k4/8/8/8/8/8/3r4/r3K3 w - - 0 1", 3, "e1d2", SCORE_NONE, true},  // the single legal move
+        {"R5k1/5ppp/8/8/8/8/5PPP/6K1 b - - 0 1", 3, "", 0, false},        // mated: no move
+        {MIDDLEGAME, 4, nullptr, SCORE_NONE, true},
+    };
+    for (const Case& c : CASES) {
+        const Board board = board_of(c.fen);
+        Engine engine;
+        engine.settings.hash_megabytes = 1;
+        engine.prepare();
+        const SearchResult result = engine.search(board, depth_limits(c.depth));
+        const SearchWorker& worker = engine.main();
+        if (c.move != nullptr) {
+            char text[8] = "";
+            if (result.move != MOVE_NONE) move_to_text(result.move, text, sizeof text);
+            EXPECT_STREQ(text, c.move) << c.fen;
+        }
+        if (c.score != SCORE_NONE) {
+            EXPECT_EQ(result.score, c.score) << c.fen;
+        }
+        EXPECT_EQ(result.move, worker.best.move) << c.fen;
+        EXPECT_EQ(result.score, worker.best.value) << c.fen;
+        EXPECT_EQ(result.bound, worker.best.bound) << c.fen;
+        EXPECT_EQ(result.depth, worker.best.depth) << c.fen;
+        EXPECT_EQ(result.nodes, worker.nodes) << c.fen;
+        EXPECT_EQ(result.ponder, c.ponder ? worker.best.line[1] : MOVE_NONE) << c.fen;
+        if (c.ponder) {
+            EXPECT_NE(result.ponder, MOVE_NONE) << c.fen;
+        }
+        int i = 0;
+        for (; worker.best.line[i] != MOVE_NONE; ++i) EXPECT_EQ(result.line[i], worker.best.line[i]) << c.fen;
+        EXPECT_EQ(result.line[i], MOVE_NONE) << c.fen;
+    }
+}
