@@ -291,7 +291,7 @@ def main():
     parser.add_argument('--out', required=True, help='the .vnn file to write')
     parser.add_argument('--hidden', type=int, default=256, help='first-layer units per side (multiple of 16)')
     parser.add_argument('--epochs', type=int, default=10)
-    parser.add_argument('--batch', type=int, default=16384)
+    parser.add_argument('--batch', type=int, default=4096)
     parser.add_argument('--lr', type=float, default=1e-3, help="Adam's learning rate in the first epoch")
     parser.add_argument('--lr-decay', type=float, default=0.7, help='the learning rate is multiplied by this each epoch')
     parser.add_argument('--lambda', dest='lam', type=float, default=0.75,
