@@ -46,9 +46,9 @@ def load(paths):
     return np.concatenate(parts) if parts else np.zeros(0, RECORD)
 
 
-def features(batch):
+def perspective_features(batch):
     """Feature indices of each record from White's and from Black's view,
-    as flat index lists with the offsets EmbeddingBag takes."""
+    flat, with the record of each index and the offset of each record."""
     occupied = batch['occupied'][:, None] & SQUARE_BITS[None, :]
     rows, squares = np.nonzero(occupied)
     counts = np.bincount(rows, minlength=len(batch))
@@ -61,7 +61,18 @@ def features(batch):
     kind = (nibble & 7).astype(np.int64)
     white = (colour * 6 + kind) * 64 + squares
     black = ((1 - colour) * 6 + kind) * 64 + (squares ^ 56)
-    return (torch.from_numpy(white), torch.from_numpy(black), torch.from_numpy(offsets))
+    return white, black, rows, offsets
+
+
+def features(batch):
+    """The side to move's indices of every record, then the other
+    side's, as the flat list and 2N offsets EmbeddingBag takes."""
+    white, black, rows, offsets = perspective_features(batch)
+    black_moves = batch['side_to_move'][rows] == 1
+    us = np.where(black_moves, black, white)
+    them = np.where(black_moves, white, black)
+    indices = np.concatenate([us, them])
+    return torch.from_numpy(indices), torch.from_numpy(np.concatenate([offsets, offsets + len(us)]))
 
 
 def targets(batch, lam):
@@ -73,7 +84,7 @@ def targets(batch, lam):
     result = batch['result'].astype(np.float32) / 2
     result[black] = 1 - result[black]
     wdl = 1 / (1 + np.exp(-score / SCALE))
-    return torch.from_numpy(lam * wdl + (1 - lam) * result), torch.from_numpy(black)
+    return torch.from_numpy(lam * wdl + (1 - lam) * result)
 
 
 class Network(torch.nn.Module):
@@ -90,14 +101,13 @@ class Network(torch.nn.Module):
         torch.nn.init.uniform_(self.output.weight, -1 / math.sqrt(hidden), 1 / math.sqrt(hidden))
         torch.nn.init.zeros_(self.output.bias)
 
-    def forward(self, white, black, offsets, black_to_move):
-        acc_white = self.feature(white, offsets) + self.feature_bias
-        acc_black = self.feature(black, offsets) + self.feature_bias
-        side = black_to_move[:, None]
-        us = torch.where(side, acc_black, acc_white)
-        them = torch.where(side, acc_white, acc_black)
-        hidden = torch.cat([us, them], dim=1).clamp(0, 1).square()
-        return self.output(hidden).squeeze(1)
+    def forward(self, indices, offsets):
+        """Output of N records from the 2N bags of features()."""
+        active = (self.feature(indices, offsets) + self.feature_bias).clamp(0, 1)
+        active = active * active
+        count = active.shape[0] // 2
+        weight = self.output.weight[0]
+        return active[:count] @ weight[:self.hidden] + active[count:] @ weight[self.hidden:] + self.output.bias
 
     def clip(self):
         with torch.no_grad():
@@ -113,8 +123,8 @@ def evaluate(model, data, batch_size, lam):
     with torch.no_grad():
         for start in range(0, len(data), batch_size):
             batch = data[start:start + batch_size]
-            target, black = targets(batch, lam)
-            out = model(*features(batch), black)
+            target = targets(batch, lam)
+            out = model(*features(batch))
             total += torch.sum((torch.sigmoid(out) - target) ** 2).item()
     model.train()
     return total / max(len(data), 1)
@@ -181,9 +191,9 @@ def read_network(path):
 def integer_eval_cp(net, record):
     """The engine's integer arithmetic on one record: centipawns from the
     side to move's view."""
-    white, black, _ = features(record)
-    accumulators = [net['bias'] + net['weights'][white.numpy()].sum(axis=0),
-                    net['bias'] + net['weights'][black.numpy()].sum(axis=0)]
+    white, black, _, _ = perspective_features(record)
+    accumulators = [net['bias'] + net['weights'][white].sum(axis=0),
+                    net['bias'] + net['weights'][black].sum(axis=0)]
     side = int(record['side_to_move'][0])
     us, them = accumulators[side], accumulators[1 - side]
     hidden, qa = net['hidden'], net['qa']
@@ -247,8 +257,7 @@ def float_eval_cp(model, records):
     """The float model's value in centipawns, side to move's view."""
     model.eval()
     with torch.no_grad():
-        black = torch.from_numpy(records['side_to_move'] == 1)
-        out = model(*features(records), black) * SCALE
+        out = model(*features(records)) * SCALE
     model.train()
     return out.numpy().astype(np.float64)
 
@@ -332,8 +341,8 @@ def main():
         total = 0.0
         for start in range(0, len(order), args.batch):
             batch = train[np.sort(order[start:start + args.batch])]
-            target, black = targets(batch, args.lam)
-            out = model(*features(batch), black)
+            target = targets(batch, args.lam)
+            out = model(*features(batch))
             loss = torch.mean((torch.sigmoid(out) - target) ** 2)
             optimiser.zero_grad()
             loss.backward()
