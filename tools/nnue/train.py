@@ -310,6 +310,9 @@ def main():
     parser.add_argument('--held-out', type=int, default=20,
                         help='every game whose number is 0 modulo this is held out')
     parser.add_argument('--limit', type=int, default=0, help='use only the first N records')
+    parser.add_argument('--minutes', type=float, default=0,
+                        help='begin no epoch the last one says cannot end within M minutes of the start; '
+                             'the network is then that of --epochs set to the epochs done')
     parser.add_argument('--readback', help='writes FEN;eval_cp lines of the float model here')
     parser.add_argument('--readback-exact', help="writes the same FENs with the written network's integer eval_cp")
     args = parser.parse_args()
@@ -335,8 +338,12 @@ def main():
     model = Network(args.hidden)
     optimiser = torch.optim.Adam(model.parameters(), lr=args.lr)
     print(f'epoch 0: held-out {evaluate(model, held_out, args.batch, args.lam):.6f}', flush=True)
+    started = time.time()
     for epoch in range(1, args.epochs + 1):
         began = time.time()
+        if args.minutes and epoch > 1 and began + last_epoch > started + 60 * args.minutes:
+            print(f'train.py: stopped after epoch {epoch - 1} of {args.epochs} (--minutes {args.minutes})', flush=True)
+            break
         order = rng.permutation(len(train))
         total = 0.0
         for start in range(0, len(order), args.batch):
@@ -354,6 +361,7 @@ def main():
               f'lr {optimiser.param_groups[0]["lr"]:.2e} {time.time() - began:.0f} s', flush=True)
         for group in optimiser.param_groups:
             group['lr'] *= args.lr_decay
+        last_epoch = time.time() - began
 
     with open(args.out, 'wb') as stream:
         stream.write(network_bytes(model))
