@@ -101,8 +101,9 @@ def test_trainer(train_py, records):
         for fen, value in lines:
             record = train.fen_record(fen)
             exact = train.integer_eval_cp(network, record)
-            # Rounding the output weights to 1/64 moves a small net by a few centipawns.
-            check(abs(exact - float(value)) <= 12, f'{fen}: integer {exact}, float {value}')
+            # The float model reads back at the file's rounded weights: only
+            # the integer divisions' truncation is left.
+            check(abs(exact - float(value)) <= 1.5, f'{fen}: integer {exact}, float {value}')
     # The float model sees a position and its mirror alike.
     model = train.Network(32)
     torch.manual_seed(3)

@@ -87,6 +87,12 @@ def targets(batch, lam):
     return torch.from_numpy(lam * wdl + (1 - lam) * result)
 
 
+def rounded(tensor, scale):
+    """The tensor at the file's steps of 1/scale, with the gradient of the
+    unrounded one."""
+    return tensor + (torch.round(tensor * scale) / scale - tensor).detach()
+
+
 class Network(torch.nn.Module):
     def __init__(self, hidden):
         super().__init__()
@@ -100,14 +106,23 @@ class Network(torch.nn.Module):
         torch.nn.init.uniform_(self.feature_bias, 0.0, 0.5)
         torch.nn.init.uniform_(self.output.weight, -1 / math.sqrt(hidden), 1 / math.sqrt(hidden))
         torch.nn.init.zeros_(self.output.bias)
+        self.quantised = False
 
     def forward(self, indices, offsets):
-        """Output of N records from the 2N bags of features()."""
-        active = (self.feature(indices, offsets) + self.feature_bias).clamp(0, 1)
+        """Output of N records from the 2N bags of features(). With
+        `quantised` set, every weight is first rounded to the file's steps
+        (the gradient passes the rounding as if it were not there), so the
+        model computes what the written file computes."""
+        feature_weight, feature_bias = self.feature.weight, self.feature_bias
+        weight, bias = self.output.weight[0], self.output.bias
+        if self.quantised:
+            feature_weight, feature_bias = rounded(feature_weight, QA), rounded(feature_bias, QA)
+            weight, bias = rounded(weight, QB), rounded(bias, QA * QB)
+        summed = torch.nn.functional.embedding_bag(indices, feature_weight, offsets, mode='sum')
+        active = (summed + feature_bias).clamp(0, 1)
         active = active * active
         count = active.shape[0] // 2
-        weight = self.output.weight[0]
-        return active[:count] @ weight[:self.hidden] + active[count:] @ weight[self.hidden:] + self.output.bias
+        return active[:count] @ weight[:self.hidden] + active[count:] @ weight[self.hidden:] + bias
 
     def clip(self):
         with torch.no_grad():
@@ -137,7 +152,7 @@ def fnv1a64(data):
     return value
 
 
-def quantised(model):
+def quantised_tables(model):
     """The integer tables of the file, in file order."""
     with torch.no_grad():
         weights = torch.round(model.feature.weight * QA).to(torch.int16).numpy()
@@ -149,7 +164,7 @@ def quantised(model):
 
 def network_bytes(model):
     hidden = model.hidden
-    weights, bias, out_weights, out_bias = quantised(model)
+    weights, bias, out_weights, out_bias = quantised_tables(model)
     body = bytearray(MAGIC)
     body += struct.pack('<IIIIIIIi', VERSION, INPUTS, hidden, 1, SCRELU, QA, QB, SCALE)
     body += weights.astype('<i2').tobytes()
@@ -310,6 +325,8 @@ def main():
     parser.add_argument('--held-out', type=int, default=20,
                         help='every game whose number is 0 modulo this is held out')
     parser.add_argument('--limit', type=int, default=0, help='use only the first N records')
+    parser.add_argument('--quantised-epochs', type=int, default=2,
+                        help='the last N epochs train the network at the rounded weights the file holds')
     parser.add_argument('--minutes', type=float, default=0,
                         help='begin no epoch the last one says cannot end within M minutes of the start; '
                              'the network is then that of --epochs set to the epochs done')
@@ -342,8 +359,11 @@ def main():
     for epoch in range(1, args.epochs + 1):
         began = time.time()
         if args.minutes and epoch > 1 and began + last_epoch > started + 60 * args.minutes:
-            print(f'train.py: stopped after epoch {epoch - 1} of {args.epochs} (--minutes {args.minutes})', flush=True)
+            done_rounded = max(0, epoch - 1 - (args.epochs - args.quantised_epochs))
+            print(f'train.py: stopped after epoch {epoch - 1} of {args.epochs} (--minutes {args.minutes}): '
+                  f'the network of --epochs {epoch - 1} --quantised-epochs {done_rounded}', flush=True)
             break
+        model.quantised = epoch > args.epochs - args.quantised_epochs
         order = rng.permutation(len(train))
         total = 0.0
         for start in range(0, len(order), args.batch):
@@ -363,6 +383,9 @@ def main():
             group['lr'] *= args.lr_decay
         last_epoch = time.time() - began
 
+    model.quantised = True
+    print(f'train.py: held-out loss at the rounded weights {evaluate(model, held_out, args.batch, args.lam):.6f}',
+          flush=True)
     with open(args.out, 'wb') as stream:
         stream.write(network_bytes(model))
     print(f'train.py: wrote {args.out}', flush=True)
