@@ -77,11 +77,11 @@ def test_trainer(train_py, records):
             readback = os.path.join(folder, f'{run}.txt')
             done = subprocess.run([sys.executable, train_py, records, '--out', net, '--readback', readback,
                                    '--hidden', '32', '--epochs', '3', '--batch', '128', '--lr', '3e-3',
-                                   '--threads', '1', '--seed', '4', '--held-out', '4'],
+                                   '--threads', str(run + 1), '--seed', '4', '--held-out', '4'],
                                   check=True, capture_output=True, text=True)
             with open(net, 'rb') as stream:
                 outputs.append(stream.read())
-        check(outputs[0] == outputs[1], 'two runs with one seed wrote different networks')
+        check(outputs[0] == outputs[1], 'one seed on one and on two threads wrote different networks')
         data = outputs[0]
         check(len(data) == 40 + 2 * 768 * 32 + 2 * 32 + 2 * 2 * 32 + 4 + 8, f'network of {len(data)} bytes')
         check(data[:8] == b'VELMNET1', 'magic')
