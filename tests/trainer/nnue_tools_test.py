@@ -95,15 +95,21 @@ def test_trainer(train_py, records):
                 if line.startswith('epoch ')]
         check(len(held) == 4 and held[-1] < held[0], f'held-out losses {held}')
 
-        lines = [line.strip().split(';') for line in open(readback)]
-        check(len(lines) >= 40, f'{len(lines)} read-back lines')
-        model_fens = [fen for fen, _ in lines]
-        for fen, value in lines:
-            record = train.fen_record(fen)
-            exact = train.integer_eval_cp(network, record)
-            # The float model reads back at the file's rounded weights: only
-            # the integer divisions' truncation is left.
-            check(abs(exact - float(value)) <= 1.5, f'{fen}: integer {exact}, float {value}')
+        # Another scale changes the header and every value read back.
+        scaled = os.path.join(folder, 'scaled.vnn')
+        subprocess.run([sys.executable, train_py, records, '--out', scaled, '--readback', readback + '.scaled',
+                        '--hidden', '16', '--epochs', '1', '--scale', '300', '--threads', '1'],
+                       check=True, capture_output=True)
+        check(train.read_network(scaled)['scale'] == 300, 'scale 300 not written')
+        for net_file, readback_file in ((net, readback), (scaled, readback + '.scaled')):
+            lines = [line.strip().split(';') for line in open(readback_file)]
+            check(len(lines) >= 40, f'{len(lines)} read-back lines')
+            for fen, value in lines:
+                exact = train.integer_eval_cp(train.read_network(net_file), train.fen_record(fen))
+                # The float model reads back at the file's rounded weights:
+                # only the integer divisions' truncation is left.
+                check(abs(exact - float(value)) <= 1.5, f'{net_file}: {fen}: integer {exact}, float {value}')
+        model_fens = [line.split(';')[0] for line in open(readback)]
     # The float model sees a position and its mirror alike.
     model = train.Network(32)
     torch.manual_seed(3)

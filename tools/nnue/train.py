@@ -107,6 +107,9 @@ class Network(torch.nn.Module):
         torch.nn.init.uniform_(self.output.weight, -1 / math.sqrt(hidden), 1 / math.sqrt(hidden))
         torch.nn.init.zeros_(self.output.bias)
         self.quantised = False
+        # Centipawns a unit of output in the file; training always reads the
+        # output at SCALE.
+        self.scale = SCALE
 
     def forward(self, indices, offsets):
         """Output of N records from the 2N bags of features(). With
@@ -145,6 +148,24 @@ def evaluate(model, data, batch_size, lam):
     return total / max(len(data), 1)
 
 
+def fitted_scale(model, held_out, batch_size, limit=1000):
+    """The file's scale that puts the network's centipawns on the search's:
+    400 times the ratio of the median size of the search's values to that
+    of the network's at 400, over held-out positions the search puts
+    within `limit` cp. The target's blend with game results stretches the
+    network's values where results are more decisive than the values say."""
+    records = held_out[np.abs(held_out['score'].astype(np.int64)) <= limit][:200000]
+    if len(records) == 0:
+        return SCALE
+    saved, model.scale = model.scale, SCALE
+    values = np.concatenate([float_eval_cp(model, records[i:i + batch_size])
+                             for i in range(0, len(records), batch_size)])
+    model.scale = saved
+    fitted = SCALE * np.median(np.abs(records['score'])) / max(np.median(np.abs(values)), 1e-9)
+    # Far from 400 the network has learnt too little to be fitted.
+    return int(round(min(max(fitted, 100), 800)))
+
+
 def fnv1a64(data):
     value = 0xcbf29ce484222325
     for byte in data:
@@ -166,7 +187,7 @@ def network_bytes(model):
     hidden = model.hidden
     weights, bias, out_weights, out_bias = quantised_tables(model)
     body = bytearray(MAGIC)
-    body += struct.pack('<IIIIIIIi', VERSION, INPUTS, hidden, 1, SCRELU, QA, QB, SCALE)
+    body += struct.pack('<IIIIIIIi', VERSION, INPUTS, hidden, 1, SCRELU, QA, QB, model.scale)
     body += weights.astype('<i2').tobytes()
     body += bias.astype('<i2').tobytes()
     body += out_weights.astype('<i2').tobytes()
@@ -272,7 +293,7 @@ def float_eval_cp(model, records):
     """The float model's value in centipawns, side to move's view."""
     model.eval()
     with torch.no_grad():
-        out = model(*features(records)) * SCALE
+        out = model(*features(records)) * model.scale
     model.train()
     return out.numpy().astype(np.float64)
 
@@ -327,6 +348,8 @@ def main():
     parser.add_argument('--limit', type=int, default=0, help='use only the first N records')
     parser.add_argument('--quantised-epochs', type=int, default=2,
                         help='the last N epochs train the network at the rounded weights the file holds')
+    parser.add_argument('--scale', default=str(SCALE),
+                        help="the file's centipawns per unit of output; 'fit' matches the search's values (fitted_scale)")
     parser.add_argument('--minutes', type=float, default=0,
                         help='begin no epoch the last one says cannot end within M minutes of the start; '
                              'the network is then that of --epochs set to the epochs done')
@@ -386,6 +409,8 @@ def main():
     model.quantised = True
     print(f'train.py: held-out loss at the rounded weights {evaluate(model, held_out, args.batch, args.lam):.6f}',
           flush=True)
+    model.scale = fitted_scale(model, held_out, args.batch) if args.scale == 'fit' else int(args.scale)
+    print(f'train.py: scale {model.scale} centipawns a unit of output', flush=True)
     with open(args.out, 'wb') as stream:
         stream.write(network_bytes(model))
     print(f'train.py: wrote {args.out}', flush=True)
