@@ -351,8 +351,9 @@ def main():
     parser.add_argument('--scale', default=str(SCALE),
                         help="the file's centipawns per unit of output; 'fit' matches the search's values (fitted_scale)")
     parser.add_argument('--minutes', type=float, default=0,
-                        help='begin no epoch the last one says cannot end within M minutes of the start; '
-                             'the network is then that of --epochs set to the epochs done')
+                        help='begin no epoch the last one says cannot end within M minutes of the start, and '
+                             'round the last epochs that can; it prints the --epochs and --quantised-epochs '
+                             'that make the same network')
     parser.add_argument('--readback', help='writes FEN;eval_cp lines of the float model here')
     parser.add_argument('--readback-exact', help="writes the same FENs with the written network's integer eval_cp")
     args = parser.parse_args()
@@ -379,14 +380,21 @@ def main():
     optimiser = torch.optim.Adam(model.parameters(), lr=args.lr)
     print(f'epoch 0: held-out {evaluate(model, held_out, args.batch, args.lam):.6f}', flush=True)
     started = time.time()
+    last_epoch = 0.0
+    rounded_epochs = 0
     for epoch in range(1, args.epochs + 1):
         began = time.time()
-        if args.minutes and epoch > 1 and began + last_epoch > started + 60 * args.minutes:
-            done_rounded = max(0, epoch - 1 - (args.epochs - args.quantised_epochs))
+        # With a clock, the last epoch is the last that the pace so far
+        # lets end in time, and the rounded epochs are the ones before it.
+        last = args.epochs
+        if args.minutes and last_epoch > 0:
+            last = min(last, epoch - 1 + int((started + 60 * args.minutes - began) / last_epoch))
+        if epoch > last:
             print(f'train.py: stopped after epoch {epoch - 1} of {args.epochs} (--minutes {args.minutes}): '
-                  f'the network of --epochs {epoch - 1} --quantised-epochs {done_rounded}', flush=True)
+                  f'the network of --epochs {epoch - 1} --quantised-epochs {rounded_epochs}', flush=True)
             break
-        model.quantised = epoch > args.epochs - args.quantised_epochs
+        model.quantised = model.quantised or epoch > last - args.quantised_epochs
+        rounded_epochs += model.quantised
         order = rng.permutation(len(train))
         total = 0.0
         for start in range(0, len(order), args.batch):
@@ -401,7 +409,8 @@ def main():
             total += loss.item() * len(batch)
         held_loss = evaluate(model, held_out, args.batch, args.lam)
         print(f'epoch {epoch}: training {total / len(train):.6f} held-out {held_loss:.6f} '
-              f'lr {optimiser.param_groups[0]["lr"]:.2e} {time.time() - began:.0f} s', flush=True)
+              f'lr {optimiser.param_groups[0]["lr"]:.2e} {time.time() - began:.0f} s'
+              f'{" rounded" if model.quantised else ""}', flush=True)
         for group in optimiser.param_groups:
             group['lr'] *= args.lr_decay
         last_epoch = time.time() - began
