@@ -346,7 +346,7 @@ def main():
     parser.add_argument('--held-out', type=int, default=20,
                         help='every game whose number is 0 modulo this is held out')
     parser.add_argument('--limit', type=int, default=0, help='use only the first N records')
-    parser.add_argument('--quantised-epochs', type=int, default=2,
+    parser.add_argument('--quantised-epochs', type=int, default=0,
                         help='the last N epochs train the network at the rounded weights the file holds')
     parser.add_argument('--scale', default=str(SCALE),
                         help="the file's centipawns per unit of output; 'fit' matches the search's values (fitted_scale)")
