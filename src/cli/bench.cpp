@@ -83,7 +83,7 @@ void write_score(char* text, int size, const BestLine& best_line) {
 int bench_main(int argc, char** argv) {
     int depth = BENCH_DEPTH;
     int next = 2;
-    if (argc > next && strcmp(argv[next], BENCH_PRUNING_WORD) != 0) {
+    if (argc > next && strcmp(argv[next], BENCH_PRUNING_WORD) != 0 && strcmp(argv[next], BENCH_NEURAL_WORD) != 0) {
         if (!parse_int_in_range(argv[next], 1, ITERATION_LIMIT, depth)) {
             fprintf(stderr, "bench: bad depth \"%s\" (1 to %d)\n", argv[next], ITERATION_LIMIT);
             return 1;
@@ -91,6 +91,8 @@ int bench_main(int argc, char** argv) {
         ++next;
     }
     const bool pruning = argc > next && strcmp(argv[next], BENCH_PRUNING_WORD) == 0;
+    if (pruning) ++next;
+    const bool neural = argc > next && strcmp(argv[next], BENCH_NEURAL_WORD) == 0;
 
     // Without a listener the engine reports nothing and reads no commands,
     // so the bench runs the same with any standard input.
@@ -107,6 +109,7 @@ int bench_main(int argc, char** argv) {
     limits.depth_capped = true;
     limits.depth_cap = depth;
     limits.frontier_pruning = pruning;
+    limits.neural_evaluation = neural;
 
     int64_t total_nodes = 0;
     const uint32_t start = clock_ms();

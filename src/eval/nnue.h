@@ -23,6 +23,8 @@ enum NnueActivation : int { NNUE_CRELU = 0, NNUE_SCRELU = 1 };
 // Enough entries for the deepest search path (search/values.h HEIGHT_LIMIT)
 // with the root and a null move on top.
 constexpr int NNUE_STACK_SIZE = 272;
+// The EvalFile value that names the network compiled into the binary.
+constexpr const char* NNUE_EMBEDDED_NAME = "<embedded>";
 
 // A network as the engine computes with it; hidden == 0 is no network.
 // The arrays are sized once by the loader.

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "board/move.h"
+#include "eval/nnue.h"
 #include "search/records.h"
 #include "search/tt.h"
 
@@ -49,6 +50,9 @@ struct SearchLimits {
     bool frontier_pruning = false;
     // The "Tuned Evaluation" option: EVAL_WEIGHTS_TUNED in place of EVAL_WEIGHTS.
     bool tuned_evaluation = false;
+    // The "Neural Evaluation" option: the engine's network (eval/nnue.h)
+    // evaluates; the weights above are then unused.
+    bool neural_evaluation = false;
     // A limited strength (UCI_LimitStrength): the depth and node caps hold
     // even under "infinite" and "ponder", the move is chosen among the
     // lines of the last complete iteration with `strength_draw` (uniform in
@@ -105,6 +109,9 @@ struct SharedSearch {
     // main thread adds its own at every progress update, a helper at its
     // periodic check.
     std::atomic<int64_t> searched_nodes = 0;
+    // The network of a neural search; the engine's, never changed while a
+    // search runs.
+    const NnueNetwork* network = nullptr;
 };
 
 // The option values as the engine reads them. The protocol layer keeps the
@@ -121,6 +128,9 @@ struct EngineSettings {
     bool single_reply_extension = true;
     bool frontier_pruning = false;
     bool tuned_evaluation = false;
+    bool neural_evaluation = false;
+    // "<embedded>" (or empty) for the network compiled in, else a path.
+    std::string eval_file = NNUE_EMBEDDED_NAME;
     bool limit_strength = false;
     int elo = 1700;
     bool chess960 = false;
@@ -172,11 +182,20 @@ public:
     TransTable& table() { return shared_.table; }
     // How many helper threads wait beside the main one.
     int helper_count() const { return shared_.helper_count; }
+    // Reads the network of settings.eval_file into a fresh record and, only
+    // when the whole file is good, makes it the engine's; otherwise returns
+    // false with the reason and the network in use stays. Called between
+    // searches.
+    bool load_network(std::string& reason);
+    // The network a neural search uses: the one loaded, or the embedded one.
+    const NnueNetwork& network();
 
 private:
     // Declared first, freed last: the workers and helpers point into it.
     SharedSearch shared_;
     SearchListener quiet_;
+    // Empty (hidden 0) until the first neural search or EvalFile.
+    NnueNetwork network_;
     std::unique_ptr<SearchWorker> main_;
     std::unique_ptr<SearchThreads> helpers_;
 };

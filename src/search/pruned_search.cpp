@@ -204,9 +204,9 @@ int pruned_qsearch(SearchWorker& worker, int alpha, int beta, int qdepth, int he
             if (stand_pat + taken + QS_DELTA_MARGIN <= alpha) continue;
         }
         UndoRecord undo;
-        move_make(board, move, undo);
+        search_make(worker, move, undo);
         const int value = -pruned_qsearch(worker, -beta, -alpha, qdepth - ONE_PLY, height + 1, child_line);
-        move_unmake(board, move, undo);
+        search_unmake(worker, move, undo);
         if (worker.aborted) return 0;
         if (value <= best) continue;
         best = value;
@@ -283,11 +283,11 @@ int pruned_node(SearchWorker& worker, int alpha, int beta, int depth, int height
 
     if (null_move_worth_trying(board, static_eval, beta, depth, kind, in_check)) {
         NullUndo null_undo;
-        null_make(board, null_undo);
+        search_null_make(worker, null_undo);
         worker.pruned.previous_move[height + 1] = PRUNED_NO_MOVE;
         int value = -pruned_node(worker, -beta, -beta + 1, depth - null_move_cut(depth, static_eval, beta),
                                  height + 1, child_line, child_kind(kind), 0);
-        null_unmake(board, null_undo);
+        search_null_unmake(worker, null_undo);
         if (worker.aborted) return 0;
         if (value >= beta) {
             if (!null_move_needs_verification(board, depth)) {
@@ -345,7 +345,7 @@ int pruned_node(SearchWorker& worker, int alpha, int beta, int depth, int height
 
         worker.pruned.previous_move[height + 1] = history_index(move, board);
         UndoRecord undo;
-        move_make(board, move, undo);
+        search_make(worker, move, undo);
         int value;
         if (best == SCORE_NONE) {
             value = -pruned_node(worker, -beta, -alpha, child.depth, height + 1, child_line,
@@ -361,7 +361,7 @@ int pruned_node(SearchWorker& worker, int alpha, int beta, int depth, int height
                 value = -pruned_node(worker, -beta, -alpha, child.depth, height + 1, child_line, NODE_PV,
                                      child.recapture_cell);
         }
-        move_unmake(board, move, undo);
+        search_unmake(worker, move, undo);
         if (worker.aborted) return 0;
         searched[searched_count++] = move;
 

@@ -45,9 +45,9 @@ int qsearch_node(SearchWorker& worker, int alpha, int beta, int qdepth, int heig
 
     for (Move move = picker_next(picker); move != MOVE_NONE; move = picker_next(picker)) {
         UndoRecord undo;
-        move_make(board, move, undo);
+        search_make(worker, move, undo);
         int value = -qsearch_node(worker, -beta, -alpha, qdepth - ONE_PLY, height + 1, child_line);
-        move_unmake(board, move, undo);
+        search_unmake(worker, move, undo);
         if (worker.aborted) return 0;
         if (value <= best) continue;
         best = value;

@@ -222,6 +222,9 @@ int root_search(SearchWorker& worker, int depth, bool full_window, int alpha, in
     // Helpers search one line: the reported lines are the main thread's.
     const int lines = worker.helper_index != 0 ? 1 : std::min(worker.shared->limits.multipv, list.size);
     RootPass pass{depth, lines, full_window, alpha, SCORE_NONE, beta};
+    // Every pass starts from the root position, so its accumulators are
+    // computed afresh once and followed incrementally below.
+    if (worker.caches.network != nullptr) nnue_stack_reset(worker.nnue, *worker.shared->network, board);
 
     const bool in_check = start_root_pass(worker);
     if (lines > 1) worker.root_line_count = 0;
@@ -232,10 +235,10 @@ int root_search(SearchWorker& worker, int depth, bool full_window, int alpha, in
         const Move move = list.moves[i];
         const int new_depth = enter_root_move(worker, i, depth, single_reply);
         UndoRecord undo;
-        move_make(board, move, undo);
+        search_make(worker, move, undo);
         const RootResult result = lines > 1 ? search_line_move(worker, pass, new_depth, child_line)
                                             : search_best_move(worker, pass, new_depth, child_line);
-        move_unmake(board, move, undo);
+        search_unmake(worker, move, undo);
         // A search that must end leaves the pass as it is.
         if (worker.aborted) return 0;
         if (lines > 1) take_line_move(worker, pass, i, result, child_line);

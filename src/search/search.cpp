@@ -67,10 +67,10 @@ NODE_STEP int null_move_cutoff(SearchWorker& worker, NodeFrame& node, Move* line
     if (!null_move_allowed(board, worker.caches, node.alpha, node.beta, node.depth, node.kind, node.in_check))
         return SCORE_NONE;
     NullUndo null_undo;
-    null_make(board, null_undo);
+    search_null_make(worker, null_undo);
     int value = -search_node(worker, -node.beta, -node.beta + 1, node.depth - NULL_MOVE_DEPTH_CUT, node.height + 1,
                              child_line, child_kind(node.kind), 0);
-    null_unmake(board, null_undo);
+    search_null_unmake(worker, null_undo);
     if (worker.aborted) return 0;
     if (value < node.beta) return SCORE_NONE;
     if (!null_move_needs_verification(board, node.depth)) {
@@ -185,9 +185,9 @@ int search_node(SearchWorker& worker, int alpha, int beta, int depth, int height
         int new_depth = reduced_depth(depth, child, kind, node.in_check, node.searched_count, picker.history_ratio);
 
         UndoRecord undo;
-        move_make(board, move, undo);
+        search_make(worker, move, undo);
         value = search_child(worker, node, kind, best, child, new_depth, child_line);
-        move_unmake(board, move, undo);
+        search_unmake(worker, move, undo);
         if (worker.aborted) return 0;
         node.searched[node.searched_count++] = move;
 
@@ -224,9 +224,9 @@ int search_verify(SearchWorker& worker, int alpha, int beta, int depth, int heig
     for (Move move = picker_next(picker); move != MOVE_NONE; move = picker_next(picker)) {
         int new_depth = move_gives_check(move, board) ? depth : depth - ONE_PLY;
         UndoRecord undo;
-        move_make(board, move, undo);
+        search_make(worker, move, undo);
         int value = -search_node(worker, -beta, -alpha, new_depth, height + 1, child_line, NODE_ALL, 0);
-        move_unmake(board, move, undo);
+        search_unmake(worker, move, undo);
         if (worker.aborted) return 0;
         if (value <= best) continue;
         best = value;

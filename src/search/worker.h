@@ -7,8 +7,10 @@
 #include <cstdint>
 
 #include "board/board.h"
+#include "board/makemove.h"
 #include "board/move.h"
 #include "eval/eval.h"
+#include "eval/nnue.h"
 #include "search/engine.h"
 #include "search/ordering.h"
 #include "search/pruned_state.h"
@@ -71,6 +73,9 @@ struct SearchWorker {
     // Allocated once by the worker's owner, kept from search to search and
     // released with the worker.
     EvalCaches caches{};
+    // The network's accumulators along the current line, used when
+    // caches.network points here (a neural search).
+    NnueStack nnue;
     OrderingTables ordering;
     PrunedState pruned;
     RootList root;
@@ -129,6 +134,27 @@ bool search_stop_rules(SearchWorker& worker, int iteration, bool iteration_done)
 // Recomputes total_nodes, elapsed, nps and cpu_load from the shared clock
 // and the node counts.
 void progress_update(SearchWorker& worker);
+
+static_assert(HEIGHT_LIMIT + 2 <= NNUE_STACK_SIZE, "the accumulator stack holds the deepest line");
+
+// Every move the search makes and takes back goes through these, so that a
+// neural search's accumulators follow the board.
+inline void search_make(SearchWorker& worker, Move move, UndoRecord& undo) {
+    move_make(worker.board, move, undo);
+    if (worker.caches.network != nullptr) nnue_push(*worker.caches.network, worker.board, move, undo);
+}
+inline void search_unmake(SearchWorker& worker, Move move, const UndoRecord& undo) {
+    if (worker.caches.network != nullptr) nnue_pop(*worker.caches.network);
+    move_unmake(worker.board, move, undo);
+}
+inline void search_null_make(SearchWorker& worker, NullUndo& undo) {
+    null_make(worker.board, undo);
+    if (worker.caches.network != nullptr) nnue_push_null(*worker.caches.network, worker.board);
+}
+inline void search_null_unmake(SearchWorker& worker, const NullUndo& undo) {
+    if (worker.caches.network != nullptr) nnue_pop(*worker.caches.network);
+    null_unmake(worker.board, undo);
+}
 
 // Node accounting at the entry of every node below the root; true when the
 // search must end, and the node then returns at once.

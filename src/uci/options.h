@@ -28,8 +28,9 @@ constexpr OptionRow spin_option(const char* name, const char* default_value, int
 constexpr OptionRow check_option(const char* name, const char* default_value, bool EngineSettings::*field) {
     return {name, default_value, "check", 0, 0, nullptr, field, nullptr};
 }
-constexpr OptionRow string_option(const char* name, std::string EngineSettings::*field) {
-    return {name, "", "string", 0, 0, nullptr, nullptr, field};
+constexpr OptionRow string_option(const char* name, std::string EngineSettings::*field,
+                                  const char* default_value = "") {
+    return {name, default_value, "string", 0, 0, nullptr, nullptr, field};
 }
 constexpr OptionRow button_option(const char* name) { return {name, "", "button"}; }
 
@@ -48,6 +49,12 @@ inline constexpr OptionRow OPTION_ROWS[] = {
     check_option("Frontier Pruning", "false", &EngineSettings::frontier_pruning),
     // Off by default; on evaluates with the fitted weights of eval/weights.h.
     check_option("Tuned Evaluation", "false", &EngineSettings::tuned_evaluation),
+    // Off by default; on evaluates with the network of EvalFile (eval/nnue.h),
+    // and Tuned Evaluation is then ignored.
+    check_option("Neural Evaluation", "false", &EngineSettings::neural_evaluation),
+    // A network file read at once when set; a refused one leaves the network
+    // in use and this value as they were.
+    string_option("EvalFile", &EngineSettings::eval_file, NNUE_EMBEDDED_NAME),
     // A weaker opponent: the level of UCI_Elo (search/strength.h).
     check_option("UCI_LimitStrength", "false", &EngineSettings::limit_strength),
     spin_option("UCI_Elo", "1700", 1000, 1900, &EngineSettings::elo),
