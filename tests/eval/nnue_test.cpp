@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <functional>
 #include <random>
 #include <string>
@@ -248,6 +250,52 @@ TEST(NnueKernels, WidePathEqualsPlainAtTheLimits) {
             NNUE_PLAIN_KERNELS.update(out_plain.data(), us.data(), adds, 2, subs, 2, NNUE_HIDDEN_MAX);
             wide->update(out_wide.data(), us.data(), adds, 2, subs, 2, NNUE_HIDDEN_MAX);
             EXPECT_EQ(out_plain, out_wide);
+        }
+    }
+}
+
+struct ReadbackLine {
+    std::string fen;
+    double value;
+};
+
+std::vector<ReadbackLine> read_readback(const std::string& path) {
+    std::ifstream file(path);
+    std::vector<ReadbackLine> lines;
+    for (std::string line; std::getline(file, line);) {
+        const size_t split = line.rfind(';');
+        if (split != std::string::npos) lines.push_back({line.substr(0, split), std::stod(line.substr(split + 1))});
+    }
+    return lines;
+}
+
+// The trainer's own values for its network (tests/data/nnue): its integer
+// model, computed as the engine should, must match exactly, and its float
+// model within the quantisation's error, which the trainer measured at
+// 21.3 cp at most over these positions.
+TEST(NnueReadback, TheEngineGivesTheTrainersValues) {
+    struct Readback {
+        const char* file;
+        double tolerance;
+    };
+    constexpr Readback READBACKS[] = {
+        {"velmora-1-readback-exact.txt", 0.0},
+        {"velmora-1-readback.txt", 25.0},
+    };
+    NnueNetwork network;
+    std::string reason;
+    ASSERT_TRUE(nnue_load_file(network, VELMORA_NETS_DIR "/velmora-1.vnn", reason)) << reason;
+    for (const Readback& readback : READBACKS) {
+        SCOPED_TRACE(readback.file);
+        const std::vector<ReadbackLine> lines = read_readback(std::string(VELMORA_TEST_DATA "/nnue/") + readback.file);
+        ASSERT_EQ(lines.size(), 50u);
+        for (const ReadbackLine& line : lines) {
+            const Board board = eval_board(line.fen.c_str());
+            for (const NnueKernels* kernels : kernel_sets()) {
+                NnueStack stack;
+                nnue_stack_reset(stack, network, board, *kernels);
+                EXPECT_LE(std::fabs(nnue_evaluate(stack, board) - line.value), readback.tolerance) << line.fen;
+            }
         }
     }
 }
