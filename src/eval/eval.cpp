@@ -201,7 +201,6 @@ void eval_caches_release(EvalCaches& caches) {
 }
 
 int eval_position(const Board& board, int alpha, int beta, const EvalCaches& caches) {
-    if (caches.network != nullptr) return nnue_evaluate(*caches.network, board);
     if (caches.weights == &EVAL_WEIGHTS) return evaluate<false>(board, alpha, beta, nullptr, caches, DefaultWeights{});
     if (caches.weights == &EVAL_WEIGHTS_TUNED)
         return evaluate<false>(board, alpha, beta, nullptr, caches, TunedWeights{});

@@ -7,7 +7,6 @@
 
 #include "board/board.h"
 #include "eval/material.h"
-#include "eval/nnue.h"
 #include "eval/pawns.h"
 #include "eval/weights.h"
 
@@ -59,14 +58,11 @@ struct EvalTrace {
 // weights it evaluates with. Each worker owns its caches, so threads never
 // write each other's slots; the records are a memo only, so a cache without
 // memory gives the same values. Records of different weight sets have
-// different keys, so switching weights needs no clearing. With a network's
-// accumulator stack the network evaluates instead, and the stack must follow
-// every move made on the board.
+// different keys, so switching weights needs no clearing.
 struct EvalCaches {
     PawnTable pawns;
     MaterialTable material;
     const EvalWeights* weights = &EVAL_WEIGHTS;
-    NnueStack* network = nullptr;
 };
 
 inline constexpr EvalCaches EVAL_NO_CACHES{PAWN_NO_TABLE, MATERIAL_NO_TABLE, &EVAL_WEIGHTS};
@@ -79,7 +75,6 @@ void eval_caches_release(EvalCaches& caches);
 // The value for the side to move, within -29744..29744 except for a lazy
 // exit, which returns the unclamped blend when it lies 200 outside the window.
 // The search passes its worker's caches; tools and tests may go without.
-// A neural evaluation lies within -SCORE_MATE_BOUND..SCORE_MATE_BOUND.
 int eval_position(const Board& board, int alpha, int beta, const EvalCaches& caches = EVAL_NO_CACHES);
 // The same evaluation, recording every term into the trace.
 int eval_position_traced(const Board& board, int alpha, int beta, EvalTrace& trace,

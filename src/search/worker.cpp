@@ -7,7 +7,6 @@ void worker_init(SearchWorker& worker, SharedSearch& shared) {
     worker.shared = &shared;
     worker.table = &shared.table;
     worker.caches.weights = shared.limits.tuned_evaluation ? &EVAL_WEIGHTS_TUNED : &EVAL_WEIGHTS;
-    worker.caches.network = shared.limits.neural_evaluation && shared.network != nullptr ? &worker.nnue : nullptr;
     worker_reset(worker);
 }
 

@@ -7,7 +7,6 @@
 #include <cstdint>
 
 #include "board/board.h"
-#include "board/makemove.h"
 #include "board/move.h"
 #include "eval/eval.h"
 #include "eval/nnue.h"
@@ -56,6 +55,21 @@ struct RootLine {
     Move line[LINE_CAPACITY];  // starts with move, 0-terminated
 };
 
+struct SearchWorker;
+struct UndoRecord;
+
+// A node search and its quiescence, of one rule set and evaluation
+// (search/search.h); the arguments are search_node's and qsearch_node's.
+struct SearchRoutines {
+    int (*node)(SearchWorker& worker, int alpha, int beta, int depth, int height, Move* line, NodeKind kind,
+                Cell recapture_cell);
+    int (*quiescence)(SearchWorker& worker, int alpha, int beta, int qdepth, int height, Move* line);
+    // The evaluation's hooks for the root (search/evaluator.h).
+    void (*start)(SearchWorker& worker);
+    void (*make)(SearchWorker& worker, Move move, UndoRecord& undo);
+    void (*unmake)(SearchWorker& worker, Move move, const UndoRecord& undo);
+};
+
 struct SearchWorker {
     SearchWorker() = default;
     SearchWorker(const SearchWorker&) = delete;
@@ -69,12 +83,15 @@ struct SearchWorker {
     int helper_index;
     // shared->table, held here so a node reaches it in one step.
     TransTable* table;
+    // The searches of the rule set and evaluation the limits chose, for the
+    // root to call; below the root each calls itself directly.
+    SearchRoutines routines;
     Board board;
     // Allocated once by the worker's owner, kept from search to search and
     // released with the worker.
     EvalCaches caches{};
-    // The network's accumulators along the current line, used when
-    // caches.network points here (a neural search).
+    // The network's accumulators along the current line, in a neural search
+    // (search/evaluator.h NeuralEval).
     NnueStack nnue;
     OrderingTables ordering;
     PrunedState pruned;
@@ -136,25 +153,6 @@ bool search_stop_rules(SearchWorker& worker, int iteration, bool iteration_done)
 void progress_update(SearchWorker& worker);
 
 static_assert(HEIGHT_LIMIT + 2 <= NNUE_STACK_SIZE, "the accumulator stack holds the deepest line");
-
-// Every move the search makes and takes back goes through these, so that a
-// neural search's accumulators follow the board.
-inline void search_make(SearchWorker& worker, Move move, UndoRecord& undo) {
-    move_make(worker.board, move, undo);
-    if (worker.caches.network != nullptr) nnue_push(*worker.caches.network, worker.board, move, undo);
-}
-inline void search_unmake(SearchWorker& worker, Move move, const UndoRecord& undo) {
-    if (worker.caches.network != nullptr) nnue_pop(*worker.caches.network);
-    move_unmake(worker.board, move, undo);
-}
-inline void search_null_make(SearchWorker& worker, NullUndo& undo) {
-    null_make(worker.board, undo);
-    if (worker.caches.network != nullptr) nnue_push_null(*worker.caches.network, worker.board);
-}
-inline void search_null_unmake(SearchWorker& worker, const NullUndo& undo) {
-    if (worker.caches.network != nullptr) nnue_pop(*worker.caches.network);
-    null_unmake(worker.board, undo);
-}
 
 // Node accounting at the entry of every node below the root; true when the
 // search must end, and the node then returns at once.
