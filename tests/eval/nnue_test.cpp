@@ -269,24 +269,29 @@ std::vector<ReadbackLine> read_readback(const std::string& path) {
     return lines;
 }
 
-// The trainer's own values for its network (tests/data/nnue): its integer
+// The trainer's own values for its networks (tests/data/nnue): its integer
 // model, computed as the engine should, must match exactly, and its float
-// model within the quantisation's error, which the trainer measured at
-// 21.3 cp at most over these positions.
+// model within the quantisation's error as the trainer measured it over
+// these positions: 21.3 cp at most for velmora-1, trained without rounding,
+// and 1.0 cp for velmora-1b, whose float model ran on the rounded weights.
 TEST(NnueReadback, TheEngineGivesTheTrainersValues) {
     struct Readback {
+        const char* network;
         const char* file;
         double tolerance;
     };
     constexpr Readback READBACKS[] = {
-        {"velmora-1-readback-exact.txt", 0.0},
-        {"velmora-1-readback.txt", 25.0},
+        {"velmora-1.vnn", "velmora-1-readback-exact.txt", 0.0},
+        {"velmora-1.vnn", "velmora-1-readback.txt", 25.0},
+        {"velmora-1b.vnn", "velmora-1b-readback-exact.txt", 0.0},
+        {"velmora-1b.vnn", "velmora-1b-readback.txt", 1.5},
     };
-    NnueNetwork network;
-    std::string reason;
-    ASSERT_TRUE(nnue_load_file(network, VELMORA_NETS_DIR "/velmora-1.vnn", reason)) << reason;
     for (const Readback& readback : READBACKS) {
         SCOPED_TRACE(readback.file);
+        NnueNetwork network;
+        std::string reason;
+        ASSERT_TRUE(nnue_load_file(network, (std::string(VELMORA_NETS_DIR "/") + readback.network).c_str(), reason))
+            << reason;
         const std::vector<ReadbackLine> lines = read_readback(std::string(VELMORA_TEST_DATA "/nnue/") + readback.file);
         ASSERT_EQ(lines.size(), 50u);
         for (const ReadbackLine& line : lines) {

@@ -45,24 +45,20 @@ std::string last_result(const Lines& out) {
 }  // namespace
 
 TEST(FrontierPruning, MatesInOneToFiveKeepTheirDistance) {
-    // Each mate is searched with the classical evaluation and, unless
-    // marked, with the embedded network too.
-    struct Case { const char* fen; int depth; const char* result; bool with_network = true; };
+    // Each mate is searched with the classical evaluation and with the
+    // embedded network.
+    struct Case { const char* fen; int depth; const char* result; };
     constexpr Case CASES[] = {
         {"7k/8/5K2/8/8/8/8/6Q1 w - - 0 1", 4, "mate 1 g1g7"},
         {"7k/8/8/5K2/8/8/8/6Q1 w - - 0 1", 6, "mate 2"},
         {"7k/8/8/8/4K3/8/8/6Q1 w - - 0 1", 8, "mate 3"},
         {"7k/8/8/8/8/4K3/8/6Q1 w - - 0 1", 10, "mate 4"},
         {"7k/8/8/8/8/8/4K3/6Q1 w - - 0 1", 12, "mate 5"},
-        // velmora-1 values in centipawns 1.3 times the classical ones, which
-        // the frontier margins were set for: its pruned search misses the
-        // queen sacrifice (found once the file's scale is 300).
-        {"2rr3k/pp3pp1/1nnqbN1p/3pN3/2pP4/2P3Q1/PPB4P/R4RK1 w - - 0 1", 6, "mate 2 g3g6", false},
+        {"2rr3k/pp3pp1/1nnqbN1p/3pN3/2pP4/2P3Q1/PPB4P/R4RK1 w - - 0 1", 6, "mate 2 g3g6"},
         {"1k1r4/pp1b1R2/3q2pp/4p3/2B5/4Q3/PPP2B2/2K5 b - - 0 1", 8, "mate 3 d6d1"},
     };
     for (const Case& c : CASES) {
         for (bool neural : {false, true}) {
-            if (neural && !c.with_network) continue;
             const std::string result = last_result(search_with("true", c.fen, c.depth, neural));
             EXPECT_EQ(result.compare(0, std::strlen(c.result), c.result), 0) << c.fen << " neural " << neural << "\n" << result;
         }
