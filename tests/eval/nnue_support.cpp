@@ -39,14 +39,13 @@ std::vector<int16_t> nnue_slow_accumulator(const NnueNetwork& network, const Boa
     return std::vector<int16_t>(sums.begin(), sums.end());
 }
 
-int nnue_slow_evaluation(const NnueNetwork& network, const Board& board) {
-    const int us = board.side_to_move;
-    const std::vector<int16_t> sides[2] = {nnue_slow_accumulator(network, board, us),
-                                           nnue_slow_accumulator(network, board, us ^ 1)};
+int nnue_slow_evaluation(const NnueNetwork& network, const std::vector<int16_t>& us,
+                         const std::vector<int16_t>& them) {
+    const std::vector<int16_t>* sides[2] = {&us, &them};
     int64_t sum = 0;
     for (int side = 0; side < 2; ++side) {
         for (int j = 0; j < network.hidden; ++j) {
-            const int64_t v = std::clamp<int>(sides[side][j], 0, network.qa);
+            const int64_t v = std::clamp<int>((*sides[side])[j], 0, network.qa);
             const int64_t a = network.activation == NNUE_SCRELU ? v * v : v;
             sum += a * network.output_weights[side * network.hidden + j];
         }

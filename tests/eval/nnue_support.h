@@ -14,5 +14,7 @@
 NnueNetwork nnue_random_network(int hidden, uint32_t seed, int activation = NNUE_SCRELU, int weight_range = 40);
 // Both accumulators straight from the format's sums, walking the cells.
 std::vector<int16_t> nnue_slow_accumulator(const NnueNetwork& network, const Board& board, int perspective);
-// The evaluation from the slow accumulators and a 64-bit sum of the output.
-int nnue_slow_evaluation(const NnueNetwork& network, const Board& board);
+// The evaluation from the side to move's and the other side's slow
+// accumulators and a 64-bit sum of the output.
+int nnue_slow_evaluation(const NnueNetwork& network, const std::vector<int16_t>& us,
+                         const std::vector<int16_t>& them);

@@ -143,14 +143,16 @@ struct AccumulatorWalk {
 
     void check(const Board& board) {
         ++checked;
+        const std::vector<int16_t> slow[2] = {nnue_slow_accumulator(network, board, WHITE),
+                                              nnue_slow_accumulator(network, board, BLACK)};
+        const int value = nnue_slow_evaluation(network, slow[board.side_to_move], slow[board.side_to_move ^ 1]);
         for (NnueStack& stack : stacks) {
             nnue_stack_update(stack);
             for (int p = 0; p < 2; ++p) {
-                const std::vector<int16_t> slow = nnue_slow_accumulator(network, board, p);
                 const int16_t* side = nnue_stack_side(stack, stack.top, p);
-                ASSERT_TRUE(std::equal(slow.begin(), slow.end(), side)) << board_to_fen_text(board) << " side " << p;
+                ASSERT_TRUE(std::equal(slow[p].begin(), slow[p].end(), side)) << board_to_fen_text(board) << " side " << p;
             }
-            ASSERT_EQ(nnue_evaluate(stack, board), nnue_slow_evaluation(network, board));
+            ASSERT_EQ(nnue_evaluate(stack, board), value);
         }
     }
 
