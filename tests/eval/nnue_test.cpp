@@ -275,7 +275,7 @@ std::vector<ReadbackLine> read_readback(const std::string& path) {
 // model, computed as the engine should, must match exactly, and its float
 // model within the quantisation's error as the trainer measured it over
 // these positions: 21.3 cp at most for velmora-1, trained without rounding,
-// and 1.0 cp for velmora-1b, whose float model ran on the rounded weights.
+// and 1.0 cp for later ones, whose float model ran on the rounded weights.
 TEST(NnueReadback, TheEngineGivesTheTrainersValues) {
     struct Readback {
         const char* network;
@@ -287,6 +287,8 @@ TEST(NnueReadback, TheEngineGivesTheTrainersValues) {
         {"velmora-1.vnn", "velmora-1-readback.txt", 25.0},
         {"velmora-1b.vnn", "velmora-1b-readback-exact.txt", 0.0},
         {"velmora-1b.vnn", "velmora-1b-readback.txt", 1.5},
+        {"velmora-2.vnn", "velmora-2-readback-exact.txt", 0.0},
+        {"velmora-2.vnn", "velmora-2-readback.txt", 1.5},
     };
     for (const Readback& readback : READBACKS) {
         SCOPED_TRACE(readback.file);

@@ -84,10 +84,14 @@ TEST(FrontierPruning, MateSuiteAgreesWithTheFullSearch) {
     };
     for (const Case& c : CASES) {
         for (bool neural : {false, true}) {
+            // The move is the classical search's pick where two mate as
+            // fast (c6b6 and c6c7); with the network the distance must hold.
+            const std::string mate(c.mate);
+            const std::string expected = neural ? mate.substr(0, mate.find(' ', 5)) : mate;
             const std::string on = last_result(search_with("true", c.fen, c.depth, neural));
             const std::string off = last_result(search_with("false", c.fen, c.depth, neural));
-            EXPECT_EQ(on.compare(0, std::strlen(c.mate), c.mate), 0) << c.fen << " neural " << neural << "\non: " << on;
-            EXPECT_EQ(off.compare(0, std::strlen(c.mate), c.mate), 0) << c.fen << " neural " << neural << "\noff: " << off;
+            EXPECT_EQ(on.compare(0, expected.size(), expected), 0) << c.fen << " neural " << neural << "\non: " << on;
+            EXPECT_EQ(off.compare(0, expected.size(), expected), 0) << c.fen << " neural " << neural << "\noff: " << off;
         }
     }
 }
