@@ -81,7 +81,7 @@ void write_score(char* text, int size, const SearchResult& result) {
 int bench_main(int argc, char** argv) {
     int depth = BENCH_DEPTH;
     int next = 2;
-    if (argc > next && strcmp(argv[next], BENCH_PRUNING_WORD) != 0) {
+    if (argc > next && strcmp(argv[next], BENCH_PRUNING_WORD) != 0 && strcmp(argv[next], BENCH_NEURAL_WORD) != 0) {
         if (!parse_int_in_range(argv[next], 1, ITERATION_LIMIT, depth)) {
             fprintf(stderr, "bench: bad depth \"%s\" (1 to %d)\n", argv[next], ITERATION_LIMIT);
             return 1;
@@ -89,6 +89,8 @@ int bench_main(int argc, char** argv) {
         ++next;
     }
     const bool pruning = argc > next && strcmp(argv[next], BENCH_PRUNING_WORD) == 0;
+    if (pruning) ++next;
+    const bool neural = argc > next && strcmp(argv[next], BENCH_NEURAL_WORD) == 0;
 
     // Without a listener the engine reports nothing and reads no commands,
     // so the bench runs the same with any standard input.
@@ -101,6 +103,7 @@ int bench_main(int argc, char** argv) {
     Board position;
 
     engine.settings.frontier_pruning = pruning;
+    engine.settings.neural_evaluation = neural;
     SearchRequest request{};
     request.depth = depth;
     std::mt19937_64 random;

@@ -11,6 +11,9 @@ constexpr int BENCH_HASH_MEGABYTES = 16;
 // The word after the optional depth that runs the bench with "Frontier
 // Pruning" on.
 constexpr const char* BENCH_PRUNING_WORD = "pruning";
+// The word after those that runs it with "Neural Evaluation" on, the
+// embedded network evaluating.
+constexpr const char* BENCH_NEURAL_WORD = "neural";
 
 extern const char* const BENCH_POSITIONS[];
 extern const int BENCH_POSITION_COUNT;

@@ -8,6 +8,7 @@
 #include "search/threads.h"
 #include "search/tt.h"
 #include "search/worker.h"
+#include "shell/shell.h"
 
 Engine::Engine(SearchListener* listener)
     : main_(std::make_unique<SearchWorker>()), helpers_(std::make_unique<SearchThreads>()) {
@@ -54,6 +55,7 @@ int Engine::update_helpers() {
 void Engine::clear_table() { tt_clear(shared_.table); }
 
 SearchResult Engine::search(const Board& position, const SearchLimits& limits) {
+    shared_.network = limits.neural_evaluation ? &network() : nullptr;
     update_helpers();
     helpers_->search(shared_, *main_, position, limits);
     const BestLine& best = main_->best;
@@ -70,3 +72,20 @@ SearchResult Engine::search(const Board& position, const SearchLimits& limits) {
 }
 
 void Engine::ponderhit() { search_ponderhit(shared_); }
+
+bool Engine::load_network(std::string& reason) {
+    const std::string& file = settings.eval_file;
+    NnueNetwork fresh;
+    const bool embedded = file.empty() || file == NNUE_EMBEDDED_NAME;
+    if (!(embedded ? nnue_load_embedded(fresh, reason) : nnue_load_file(fresh, file.c_str(), reason))) return false;
+    network_ = std::move(fresh);
+    return true;
+}
+
+const NnueNetwork& Engine::network() {
+    std::string reason;
+    // The embedded network is checked by the tests; it cannot be refused.
+    if (network_.hidden == 0 && !nnue_load_embedded(network_, reason))
+        exit_fatal("the embedded network is refused: %s\n", reason.c_str());
+    return network_;
+}

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "eval/nnue.h"
 #include "search/limits.h"
 #include "search/settings.h"
 #include "search/shared.h"
@@ -76,11 +77,20 @@ public:
     TransTable& table() { return shared_.table; }
     // How many helper threads wait beside the main one.
     int helper_count() const { return shared_.helper_count; }
+    // Reads the network of settings.eval_file into a fresh record and, only
+    // when the whole file is good, makes it the engine's; otherwise returns
+    // false with the reason and the network in use stays. Called between
+    // searches.
+    bool load_network(std::string& reason);
+    // The network a neural search uses: the one loaded, or the embedded one.
+    const NnueNetwork& network();
 
 private:
     // Declared first, freed last: the workers and helpers point into it.
     SharedSearch shared_;
     SearchListener quiet_;
+    // Empty (hidden 0) until the first neural search or EvalFile.
+    NnueNetwork network_;
     std::unique_ptr<SearchWorker> main_;
     std::unique_ptr<SearchThreads> helpers_;
     // The settings the table and the helpers were last made for, so that a

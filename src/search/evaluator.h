@@ -13,6 +13,7 @@
 
 #include "board/makemove.h"
 #include "eval/eval.h"
+#include "eval/nnue.h"
 #include "search/worker.h"
 
 // The hand-written evaluation with the weights the worker was given for the
@@ -33,6 +34,32 @@ struct ClassicEval {
         ::null_make(worker.board, undo);
     }
     [[gnu::always_inline]] static void null_unmake(SearchWorker& worker, const NullUndo& undo) {
+        ::null_unmake(worker.board, undo);
+    }
+};
+
+// The network of the search (SharedSearch::network, the engine's), with the
+// worker's accumulator stack following every move: a push after each make,
+// a pop before each unmake, and an entry computed only when evaluated.
+struct NeuralEval {
+    [[gnu::always_inline]] static int evaluate(SearchWorker& worker, int, int) {
+        return nnue_evaluate(worker.nnue, worker.board);
+    }
+    static void start(SearchWorker& worker) { nnue_stack_reset(worker.nnue, *worker.shared->network, worker.board); }
+    [[gnu::always_inline]] static void make(SearchWorker& worker, Move move, UndoRecord& undo) {
+        move_make(worker.board, move, undo);
+        nnue_push(worker.nnue, worker.board, move, undo);
+    }
+    [[gnu::always_inline]] static void unmake(SearchWorker& worker, Move move, const UndoRecord& undo) {
+        nnue_pop(worker.nnue);
+        move_unmake(worker.board, move, undo);
+    }
+    [[gnu::always_inline]] static void null_make(SearchWorker& worker, NullUndo& undo) {
+        ::null_make(worker.board, undo);
+        nnue_push_null(worker.nnue, worker.board);
+    }
+    [[gnu::always_inline]] static void null_unmake(SearchWorker& worker, const NullUndo& undo) {
+        nnue_pop(worker.nnue);
         ::null_unmake(worker.board, undo);
     }
 };

@@ -133,6 +133,7 @@ static void limit_strength(const EngineSettings& settings, std::mt19937_64& rand
     // The levels were measured without frontier pruning, with the default weights.
     limits.frontier_pruning = false;
     limits.tuned_evaluation = false;
+    limits.neural_evaluation = false;
     std::uniform_real_distribution<double> uniform(0.0, 1.0);
     limits.strength_draw = uniform(random);
     // A person takes a while over a move, some moves longer than others, and
@@ -170,6 +171,7 @@ SearchLimits limits_build(const SearchRequest& request, const EngineSettings& se
     // Read once here; the nodes test the copied flag.
     limits.frontier_pruning = settings.frontier_pruning;
     limits.tuned_evaluation = settings.tuned_evaluation;
+    limits.neural_evaluation = settings.neural_evaluation;
     if (settings.limit_strength) limit_strength(settings, random, limits);
     read_root_moves(request, position, settings.chess960, limits.root_moves);
     return limits;

@@ -55,6 +55,9 @@ struct SearchLimits {
     bool frontier_pruning = false;
     // The "Tuned Evaluation" option: EVAL_WEIGHTS_TUNED in place of EVAL_WEIGHTS.
     bool tuned_evaluation = false;
+    // The "Neural Evaluation" option: the engine's network (eval/nnue.h)
+    // evaluates; the weights above are then unused.
+    bool neural_evaluation = false;
     // A limited strength (UCI_LimitStrength): the depth and node caps hold
     // even under "infinite" and "ponder", the move is chosen among the
     // lines of the last complete iteration with `strength_draw` (uniform in

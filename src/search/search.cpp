@@ -244,6 +244,8 @@ constexpr SearchRoutines ROUTINES{&search_node<Rules>, &qsearch_node<Rules>, &Ru
 }  // namespace
 
 SearchRoutines search_routines(const SearchLimits& limits) {
+    if (limits.neural_evaluation)
+        return limits.frontier_pruning ? ROUTINES<FrontierRules<NeuralEval>> : ROUTINES<DesignRules<NeuralEval>>;
     if (limits.frontier_pruning) return ROUTINES<FrontierRules<ClassicEval>>;
     return ROUTINES<DesignRules<ClassicEval>>;
 }

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "eval/nnue.h"
+
 // The most threads a search may use, the main one included.
 constexpr int THREADS_LIMIT = 256;
 
@@ -21,6 +23,9 @@ struct EngineSettings {
     bool single_reply_extension = true;
     bool frontier_pruning = false;
     bool tuned_evaluation = false;
+    bool neural_evaluation = false;
+    // "<embedded>" (or empty) for the network compiled in, else a path.
+    std::string eval_file = NNUE_EMBEDDED_NAME;
     bool limit_strength = false;
     int elo = 1700;
     bool chess960 = false;

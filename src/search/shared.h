@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdint>
 
+#include "eval/nnue.h"
 #include "search/limits.h"
 #include "search/records.h"
 #include "search/tt.h"
@@ -70,4 +71,7 @@ struct SharedSearch {
     // main thread adds its own at every progress update, a helper at its
     // periodic check.
     std::atomic<int64_t> searched_nodes = 0;
+    // The network of a neural search; the engine's, never changed while a
+    // search runs.
+    const NnueNetwork* network = nullptr;
 };

@@ -9,6 +9,7 @@
 #include "board/board.h"
 #include "board/move.h"
 #include "eval/eval.h"
+#include "eval/nnue.h"
 #include "search/shared.h"
 #include "search/ordering.h"
 #include "search/pruned_state.h"
@@ -88,6 +89,9 @@ struct SearchWorker {
     // Allocated once by the worker's owner, kept from search to search and
     // released with the worker.
     EvalCaches caches{};
+    // The network's accumulators along the current line, in a neural search
+    // (search/evaluator.h NeuralEval).
+    NnueStack nnue;
     OrderingTables ordering;
     PrunedState pruned;
     RootList root;
@@ -138,3 +142,5 @@ int64_t worker_publish_nodes(SearchWorker& worker);
 // Recomputes total_nodes, elapsed, nps and cpu_load from the shared clock
 // and the node counts.
 void progress_update(SearchWorker& worker);
+
+static_assert(HEIGHT_LIMIT + 2 <= NNUE_STACK_SIZE, "the accumulator stack holds the deepest line");

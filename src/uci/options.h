@@ -15,6 +15,7 @@ enum class OptionEffect {
     None,
     ClearTable,   // every table entry emptied, once the table has its memory
     BookChanged,  // the book is read again at the next isready or go
+    LoadNetwork,  // the network file is read at once; a refused one is not kept
 };
 
 struct OptionRow {
@@ -38,8 +39,8 @@ constexpr OptionRow check_option(const char* name, const char* default_value, bo
     return {name, default_value, "check", 0, 0, nullptr, field, nullptr, effect};
 }
 constexpr OptionRow string_option(const char* name, std::string EngineSettings::*field,
-                                  OptionEffect effect = OptionEffect::None) {
-    return {name, "", "string", 0, 0, nullptr, nullptr, field, effect};
+                                  OptionEffect effect = OptionEffect::None, const char* default_value = "") {
+    return {name, default_value, "string", 0, 0, nullptr, nullptr, field, effect};
 }
 constexpr OptionRow button_option(const char* name, OptionEffect effect) {
     return {name, "", "button", 0, 0, nullptr, nullptr, nullptr, effect};
@@ -60,6 +61,12 @@ inline constexpr OptionRow OPTION_ROWS[] = {
     check_option("Frontier Pruning", "false", &EngineSettings::frontier_pruning),
     // Off by default; on evaluates with the fitted weights of eval/weights.h.
     check_option("Tuned Evaluation", "false", &EngineSettings::tuned_evaluation),
+    // Off by default; on evaluates with the network of EvalFile (eval/nnue.h),
+    // and Tuned Evaluation is then ignored.
+    check_option("Neural Evaluation", "false", &EngineSettings::neural_evaluation),
+    // A network file read at once when set; a refused one leaves the network
+    // in use and this value as they were.
+    string_option("EvalFile", &EngineSettings::eval_file, OptionEffect::LoadNetwork, NNUE_EMBEDDED_NAME),
     // A weaker opponent: the level of UCI_Elo (search/limits.h).
     check_option("UCI_LimitStrength", "false", &EngineSettings::limit_strength),
     spin_option("UCI_Elo", "1700", 1000, 1900, &EngineSettings::elo),

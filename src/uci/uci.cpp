@@ -127,9 +127,19 @@ void on_ucinewgame(UciSession& session) {
 void on_setoption(UciSession& session, char* line) {
     // Once the table has its memory, a new Hash size waits for the next
     // isready, ucinewgame, position or go.
+    static const int eval_file_row = option_find("EvalFile");
+    const std::string kept_text = session.options.values[eval_file_row];
+    const std::string kept_file = session.engine.settings.eval_file;
     const int row = uci_setoption(session.options, session.engine.settings, line);
     if (row < 0) return;
     const OptionEffect effect = OPTION_ROWS[row].effect;
+    std::string reason;
+    if (effect == OptionEffect::LoadNetwork && !session.engine.load_network(reason)) {
+        // The file name goes last, so that a cut line still gives the reason.
+        uci_write("info string EvalFile refused, %s: %s", reason.c_str(), session.engine.settings.eval_file.c_str());
+        session.options.values[eval_file_row] = kept_text;
+        session.engine.settings.eval_file = kept_file;
+    }
     if (effect == OptionEffect::ClearTable && session.engine.prepared()) session.engine.clear_table();
     if (effect == OptionEffect::BookChanged) session.book_pending = true;
 }

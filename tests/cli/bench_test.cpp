@@ -195,6 +195,23 @@ TEST(Bench, PruningSignatureIsThePinnedNodeCount) {
     }
 }
 
+// "velmora bench pruning neural" is the strongest mode, the frontier
+// pruning with the embedded network evaluating; its count is pinned in
+// BENCH_NEURAL, and changes with the embedded network.
+TEST(Bench, NeuralSignatureIsThePinnedNodeCount) {
+    std::ifstream file(VELMORA_BENCH_NEURAL_FILE);
+    std::string pinned;
+    ASSERT_TRUE(std::getline(file, pinned)) << "no " << VELMORA_BENCH_NEURAL_FILE;
+    ASSERT_TRUE(all_digits(pinned)) << "BENCH_NEURAL holds \"" << pinned << "\"";
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"bench", "pruning", "neural"}, {"bench", std::to_string(BENCH_DEPTH), "pruning", "neural"}}) {
+        EngineRun run = engine_run("", args, 280000);
+        ASSERT_EQ(run.status, 0) << run.err;
+        ASSERT_FALSE(run.out.empty());
+        EXPECT_EQ(signature_nodes(run.out.back()), pinned) << run.out.back();
+    }
+}
+
 TEST(Bench, BadDepthIsRefused) {
     struct DepthCase { const char* depth; };
     constexpr DepthCase CASES[] = {{"0"}, {"64"}, {"-3"}, {"five"}, {"7x"}, {""}};

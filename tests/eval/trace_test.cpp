@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "eval/eval_support.h"
+#include "eval/nnue.h"
 #include "support/engine_process.h"
 
 namespace {
@@ -43,6 +44,23 @@ TEST(EvalCommand, PrintsEveryTerm) {
         EXPECT_NE(row_of(run.out, name), "") << name;
     EXPECT_EQ(run.out.back(), "Evaluation: " + std::to_string(eval_position(
                                                      eval_board("4k3/8/8/P7/8/8/8/7K w - - 0 1"), -30000, 30000)));
+}
+
+TEST(EvalCommand, NeuralGivesTheEmbeddedNetworksValue) {
+    NnueNetwork network;
+    std::string reason;
+    ASSERT_TRUE(nnue_load_embedded(network, reason)) << reason;
+    for (const char* fen : TRACE_FENS) {
+        SCOPED_TRACE(fen);
+        const EngineRun run = engine_run("", {"eval", "neural", fen});
+        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(run.err, "");
+        const Board board = eval_board(fen);
+        NnueStack stack;
+        nnue_stack_reset(stack, network, board);
+        EXPECT_EQ(run.out, std::vector<std::string>{"Neural evaluation: " + std::to_string(nnue_evaluate(stack, board))});
+    }
+    EXPECT_EQ(engine_run("", {"eval", "neural"}).out.size(), 1u);
 }
 
 TEST(EvalCommand, DefaultsToTheStartPosition) {

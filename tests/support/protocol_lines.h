@@ -20,6 +20,8 @@ inline const std::vector<std::string> UCI_REPLY = {
     "option name UCI_Chess960 type check default false",
     "option name Frontier Pruning type check default false",
     "option name Tuned Evaluation type check default false",
+    "option name Neural Evaluation type check default false",
+    "option name EvalFile type string default <embedded>",
     "option name UCI_LimitStrength type check default false",
     "option name UCI_Elo type spin default 1700 min 1000 max 1900",
     "option name OwnBook type check default false",

@@ -16,11 +16,13 @@ using Lines = std::vector<std::string>;
 
 const std::regex BEST_LINE(R"(info depth \d+ seldepth \d+ score (cp|mate) (-?\d+) time \d+ nodes \d+ pv (\S+).*)");
 
-// Every line of one search with the option set, up to its "bestmove".
-Lines search_with(const std::string& pruning, const std::string& fen, int depth) {
+// Every line of one search with the option set, up to its "bestmove"; with
+// `neural`, the embedded network evaluates.
+Lines search_with(const std::string& pruning, const std::string& fen, int depth, bool neural = false) {
     EngineProcess engine;
     EXPECT_TRUE(engine_start(engine));
     engine_send(engine, "setoption name Frontier Pruning value " + pruning);
+    if (neural) engine_send(engine, "setoption name Neural Evaluation value true");
     engine_send(engine, "position fen " + fen);
     engine_send(engine, "go depth " + std::to_string(depth));
     Lines out = engine_read_until(engine, "bestmove", 60000);
@@ -43,6 +45,8 @@ std::string last_result(const Lines& out) {
 }  // namespace
 
 TEST(FrontierPruning, MatesInOneToFiveKeepTheirDistance) {
+    // Each mate is searched with the classical evaluation and with the
+    // embedded network.
     struct Case { const char* fen; int depth; const char* result; };
     constexpr Case CASES[] = {
         {"7k/8/5K2/8/8/8/8/6Q1 w - - 0 1", 4, "mate 1 g1g7"},
@@ -54,8 +58,10 @@ TEST(FrontierPruning, MatesInOneToFiveKeepTheirDistance) {
         {"1k1r4/pp1b1R2/3q2pp/4p3/2B5/4Q3/PPP2B2/2K5 b - - 0 1", 8, "mate 3 d6d1"},
     };
     for (const Case& c : CASES) {
-        const std::string result = last_result(search_with("true", c.fen, c.depth));
-        EXPECT_EQ(result.compare(0, std::strlen(c.result), c.result), 0) << c.fen << "\n" << result;
+        for (bool neural : {false, true}) {
+            const std::string result = last_result(search_with("true", c.fen, c.depth, neural));
+            EXPECT_EQ(result.compare(0, std::strlen(c.result), c.result), 0) << c.fen << " neural " << neural << "\n" << result;
+        }
     }
 }
 
@@ -77,10 +83,16 @@ TEST(FrontierPruning, MateSuiteAgreesWithTheFullSearch) {
         {"3k4/8/3K4/8/8/8/8/7R b - - 0 1", 11, "mate -2"},
     };
     for (const Case& c : CASES) {
-        const std::string on = last_result(search_with("true", c.fen, c.depth));
-        const std::string off = last_result(search_with("false", c.fen, c.depth));
-        EXPECT_EQ(on.compare(0, std::strlen(c.mate), c.mate), 0) << c.fen << "\non: " << on;
-        EXPECT_EQ(off.compare(0, std::strlen(c.mate), c.mate), 0) << c.fen << "\noff: " << off;
+        for (bool neural : {false, true}) {
+            // The move is the classical search's pick where two mate as
+            // fast (c6b6 and c6c7); with the network the distance must hold.
+            const std::string mate(c.mate);
+            const std::string expected = neural ? mate.substr(0, mate.find(' ', 5)) : mate;
+            const std::string on = last_result(search_with("true", c.fen, c.depth, neural));
+            const std::string off = last_result(search_with("false", c.fen, c.depth, neural));
+            EXPECT_EQ(on.compare(0, expected.size(), expected), 0) << c.fen << " neural " << neural << "\non: " << on;
+            EXPECT_EQ(off.compare(0, expected.size(), expected), 0) << c.fen << " neural " << neural << "\noff: " << off;
+        }
     }
 }
 
@@ -93,12 +105,15 @@ TEST(FrontierPruning, KingAndPawnEndingsAreStillWon) {
         {"8/3k4/P7/8/8/8/8/K7 w - - 0 1", 14, "a6a7"},
     };
     for (const Case& c : CASES) {
-        const Lines out = search_with("true", c.fen, c.depth);
+      for (bool neural : {false, true}) {
+        SCOPED_TRACE(neural ? "neural" : "classical");
+        const Lines out = search_with("true", c.fen, c.depth, neural);
         ASSERT_FALSE(out.empty()) << c.fen;
         EXPECT_EQ(out.back().compare(0, 13, std::string("bestmove ") + c.move), 0) << c.fen << "\n" << out.back();
         const std::string result = last_result(out);
         ASSERT_EQ(result.compare(0, 3, "cp "), 0) << c.fen << "\n" << result;
         EXPECT_GT(std::stoi(result.substr(3)), 100) << c.fen << "\n" << result;
+      }
     }
 }
 

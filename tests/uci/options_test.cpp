@@ -213,6 +213,7 @@ TEST(OptionRows, EffectsBesideTheField) {
         {"Clear Hash", OptionEffect::ClearTable},
         {"OwnBook", OptionEffect::BookChanged},
         {"Book File", OptionEffect::BookChanged},
+        {"EvalFile", OptionEffect::LoadNetwork},
         {"Hash", OptionEffect::None},
         {"Threads", OptionEffect::None},
         {"UCI_Chess960", OptionEffect::None},
@@ -224,5 +225,5 @@ TEST(OptionRows, EffectsBesideTheField) {
     }
     int with_effect = 0;
     for (const OptionRow& row : OPTION_ROWS) with_effect += row.effect != OptionEffect::None;
-    EXPECT_EQ(with_effect, 3) << "a row with an effect is missing from the table above";
+    EXPECT_EQ(with_effect, 4) << "a row with an effect is missing from the table above";
 }
