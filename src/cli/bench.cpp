@@ -107,6 +107,7 @@ int bench_main(int argc, char** argv) {
     limits.depth_capped = true;
     limits.depth_cap = depth;
     limits.frontier_pruning = pruning;
+    limits.game_repetition_rule = pruning;
 
     int64_t total_nodes = 0;
     const uint32_t start = clock_ms();

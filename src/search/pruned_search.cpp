@@ -156,7 +156,7 @@ int pruned_qsearch(SearchWorker& worker, int alpha, int beta, int qdepth, int he
     line[0] = MOVE_NONE;
     if (search_count_node(worker, height)) return 0;
 
-    if (search_draw(board, worker.caches)) return 0;
+    if (search_draw(board, worker.caches, worker.tree_history_start)) return 0;
 
     const int mate_value = search_mate_distance(board, alpha, beta, height);
     if (mate_value != SCORE_NONE) return mate_value;
@@ -239,7 +239,7 @@ int pruned_node(SearchWorker& worker, int alpha, int beta, int depth, int height
     // The root plays its moves without telling the nodes.
     if (height == 1) worker.pruned.previous_move[1] = PRUNED_NO_MOVE;
 
-    if (search_draw(board, worker.caches)) return 0;
+    if (search_draw(board, worker.caches, worker.tree_history_start)) return 0;
 
     const int mate_value = search_mate_distance(board, alpha, beta, height);
     if (mate_value != SCORE_NONE) return mate_value;

@@ -68,6 +68,9 @@ struct SearchWorker {
     // shared->table, held here so a node reaches it in one step.
     TransTable* table;
     Board board;
+    // Keys from this index of board.key_history on lie inside the search
+    // tree; a match before it is a game position (see search_draw).
+    int tree_history_start;
     // Allocated once by the worker's owner, kept from search to search and
     // released with the worker.
     EvalCaches caches{};
