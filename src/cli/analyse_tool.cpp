@@ -22,9 +22,9 @@
 
 namespace {
 
-// The default search: about a minute for a 40-move game on four cores
-// (doc/review.md has the measurements behind it).
-constexpr int DEFAULT_MOVETIME_MS = 700;
+// The default search: under 30 seconds for a 40-move game (81 positions)
+// on four cores (doc/review.md has the measurements behind it).
+constexpr int DEFAULT_MOVETIME_MS = 340;
 constexpr int DEFAULT_THREADS_LIMIT = 4;
 
 constexpr const char* HELP_TEXT =
@@ -32,10 +32,14 @@ constexpr const char* HELP_TEXT =
     "Reviews every game of the file: the annotated PGN goes to standard output\n"
     "(or FILE), a summary per game and player to standard error.\n"
     "\n"
-    "  --movetime MS   search each position MS milliseconds (default 700)\n"
-    "  --depth N       search each position N plies deep\n"
-    "  --nodes N       search each position N nodes: with one thread the output\n"
-    "                  is the same on every run and machine\n"
+    "  --movetime MS   search a position MS milliseconds on average (default 340):\n"
+    "                  60% for a first look, the rest for a deeper second look\n"
+    "                  at the graded moves\n"
+    "  --depth N       search each position N plies deep (graded moves 2 deeper)\n"
+    "  --nodes N       search a position N nodes on average: with one thread the\n"
+    "                  output is the same on every run and machine\n"
+    "  --mode MODE     strong (default: Frontier Pruning and Tuned Evaluation)\n"
+    "                  or default (the engine's default search)\n"
     "  --threads N     search threads per game (default: up to 4 cores, shared\n"
     "                  among the jobs; 1 with --nodes)\n"
     "  --hash MB       transposition table per game (default 64)\n"
@@ -45,8 +49,9 @@ constexpr const char* HELP_TEXT =
     "  --quiet         no summary and no progress bar on standard error\n"
     "  --help          print this text\n"
     "\n"
-    "Moves are graded by the drop of the mover's expected score: 0.08 or more an\n"
-    "inaccuracy ($6, ?!), 0.15 a mistake ($2, ?), 0.25 a blunder ($4, ?" "?).\n"
+    "Moves are graded by the drop of the mover's win chance (lichess's curve):\n"
+    "5 points or more an inaccuracy ($6, ?!), 10 a mistake ($2, ?), 15 a blunder\n"
+    "($4, ?" "?).\n"
     "Exit status 1 when a game could not be read (it is named and left out),\n"
     "when the input is not PGN, or when an output could not be written.\n";
 
@@ -87,7 +92,7 @@ int read_arguments(int argc, char** argv, AnalyseOptions& options) {
         }
         const bool takes_value = arg == "--movetime" || arg == "--depth" || arg == "--nodes" || arg == "--threads" ||
                                  arg == "--hash" || arg == "--jobs" || arg == "-o" || arg == "--output" ||
-                                 arg == "--svg";
+                                 arg == "--svg" || arg == "--mode";
         if (!takes_value) {
             if (arg.size() > 1 && arg[0] == '-') return usage_error("unknown option \"%s\"", argv[i]);
             if (!options.input.empty()) return usage_error("more than one input file (\"%s\")", argv[i]);
@@ -104,6 +109,12 @@ int read_arguments(int argc, char** argv, AnalyseOptions& options) {
         }
         if (arg == "--svg") {
             options.svg_dir = value;
+            continue;
+        }
+        if (arg == "--mode") {
+            if (value != "strong" && value != "default")
+                return usage_error("--mode wants strong or default, not \"%s\"", value.c_str());
+            options.limits.mode = value == "strong" ? REVIEW_STRONG : REVIEW_DEFAULT;
             continue;
         }
         int number = 0;
@@ -198,6 +209,7 @@ std::string settings_text(const ReviewLimits& limits) {
                        : limits.depth > 0 ? "depth " + std::to_string(limits.depth)
                                           : std::to_string(limits.movetime_ms) + " ms";
     text += " a position";
+    if (limits.mode == REVIEW_DEFAULT) text += ", default mode";
     if (limits.threads > 1) text += ", " + std::to_string(limits.threads) + " threads";
     return text;
 }
