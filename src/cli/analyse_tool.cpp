@@ -292,6 +292,7 @@ int analyse_main(int argc, char** argv) {
 
     const bool bar = !options.quiet && stderr_is_terminal();
     const std::string settings = settings_text(options.limits);
+    std::vector<PlayerTotals> totals;
     batch_review(
         games, options.limits, options.jobs,
         [&](const ReviewedGame& reviewed) {
@@ -303,6 +304,7 @@ int analyse_main(int argc, char** argv) {
                 failed |= !output.write(pgn);
             }
             if (!options.svg_dir.empty()) failed |= !write_svg(options.svg_dir, reviewed);
+            annotate_add_totals(totals, *reviewed.game, reviewed.review);
             if (options.quiet) return;
             if (bar) fputs("\r\033[K", stderr);
             fprintf(stderr, "%s: %s; %s\n", game_label(*reviewed.game).c_str(),
@@ -311,6 +313,8 @@ int analyse_main(int argc, char** argv) {
         },
         bar ? std::function<void(const BatchProgress&)>(show_progress) : nullptr);
     if (bar) fputs("\r\033[K", stderr);
+    if (!options.quiet && games.size() > 1)
+        for (const PlayerTotals& player : totals) fprintf(stderr, "total %s\n", annotate_totals_line(player).c_str());
     if (!options.output.empty() && !output.commit()) failed = true;
     return failed ? 1 : 0;
 }

@@ -8,6 +8,7 @@
 #include "board/makemove.h"
 #include "rules/attack.h"
 #include "rules/legal.h"
+#include "rules/san.h"
 #include "search/engine.h"
 #include "search/root.h"
 #include "search/threads.h"
@@ -188,6 +189,7 @@ void ReviewEngine::search_position(Board& board, PositionResult& result, const S
     gen_legal_moves(legal, board);
     result.legal_moves = legal.size;
     result.line.clear();
+    result.line_san.clear();
     if (legal.size == 0) {
         const int side = board.side_to_move;
         result.mated = is_attacked(board, board.piece_list[side][0], side ^ 1);
@@ -199,6 +201,14 @@ void ReviewEngine::search_position(Board& board, PositionResult& result, const S
     result.value = best.value;
     for (const Move* move = best.line; *move != MOVE_NONE; ++move) result.line.push_back(*move);
     if (result.line.empty()) result.line.push_back(best.move);
+    result.line_san.clear();
+    UndoRecord undo[BETTER_LINE_PLIES];
+    const int plies = std::min<int>(BETTER_LINE_PLIES, static_cast<int>(result.line.size()));
+    for (int i = 0; i < plies; ++i) {
+        result.line_san.push_back(san_write(result.line[i], board));
+        move_make(board, result.line[i], undo[i]);
+    }
+    for (int i = plies - 1; i >= 0; --i) move_unmake(board, result.line[i], undo[i]);
 }
 
 void ReviewEngine::analyse(const PgnGame& game, GameReview& review, std::atomic<int64_t>& positions_done) {

@@ -59,6 +59,8 @@ struct PositionResult {
     bool stalemate = false;
     int legal_moves = 0;
     std::vector<Move> line;  // the best line, empty without a legal move
+    // Its first BETTER_LINE_PLIES moves in SAN, written while the board is here.
+    std::vector<std::string> line_san;
     bool second_look = false;  // searched again, deeper, and this is that result
 };
 

@@ -21,6 +21,7 @@ PositionResult searched(int value, int legal_moves = 20) {
     position.value = value;
     position.legal_moves = legal_moves;
     position.line = {1};  // a move no game below plays, so no played move is the engine's own
+    position.line_san = {"Nf3"};  // its SAN as the review would have written it
     return position;
 }
 
@@ -165,3 +166,44 @@ TEST(WdlModel, PerMilleSumsToAThousandAndMirrors) {
 }
 
 }  // namespace
+
+namespace {
+
+// A game read from movetext, every move searched as `values` says (each from
+// its own side to move's view), none of them the engine's own choice.
+GameReview judged(const PgnGame& game, const std::vector<int>& values) {
+    GameReview review;
+    for (const int value : values) review.positions.push_back(searched(value));
+    review_judge(game, review);
+    return review;
+}
+
+}  // namespace
+
+// The engine's grade stands alone; a player's own assessment of the same
+// move moves into a comment, and an ungraded move keeps the player's mark.
+TEST(ReviewAnnotate, PlayersMarksBesideAnEngineGradeGoIntoAComment) {
+    const PgnFile file = pgn_read("[White \"Ann\"]\n[Black \"Ben\"]\n\n1. e4!! e5 $1 $14 2. Qh5!! *\n");
+    ASSERT_EQ(file.games.size(), 1u);
+    const PgnGame& game = file.games[0];
+    const GameReview review = judged(game, {0, 0, 0, 500});
+    std::string text = annotate_game(game, review, "test");
+    std::replace(text.begin(), text.end(), '\n', ' ');
+    EXPECT_NE(text.find("1. e4 $3 { [%eval 0.00] } 1... e5 $1 $14 { [%eval 0.00] } 2. Qh5 $4 { [%eval -5.00] } "
+                        "{ marked !! in the game }"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("Key moments: 2. Qh5?? -5.0: 2. Nf3 was best. }"), std::string::npos) << text;
+    EXPECT_NE(text.find("(2. Nf3 { [%eval 0.00] } ) *"), std::string::npos) << text;
+}
+
+TEST(ReviewAnnotate, KeyMomentsAreTheMistakesAndBlunders) {
+    const PgnFile file = pgn_read("[White \"Ann\"]\n[Black \"Ben\"]\n\n1. e4 e5 2. Nf3 Nc6 3. Bc4 *\n");
+    const PgnGame& game = file.games[0];
+    // 1. e4 loses a pawn and a half (?), 2... Nc6 3.4 pawns (??); the rest
+    // lose less than 5 points of win per cent.
+    const GameReview review = judged(game, {0, 150, -110, 110, 230, -200});
+    const std::vector<std::string> moments = annotate_key_moments(game, review);
+    const std::vector<std::string> expected = {"1. e4? -1.5: 1. Nf3 was best", "2... Nc6?? -3.4: 2... Nf3 was best"};
+    EXPECT_EQ(moments, expected);
+}
