@@ -14,6 +14,11 @@
       with --own-model its centipawns through this engine's model
       (src/eval/wdl.h), both with this engine's earlier thresholds.
 
+  measure.py accuracy POSITIONS LABELS.json REVIEWED.pgn
+      Lichess's game accuracy of each player from the reference's labels
+      (as doc/review.md describes it) against the accuracy in the review's
+      summary: mean difference and correlation.
+
 Standard library only.
 """
 import json
@@ -193,6 +198,74 @@ def compare(positions_path, labels_path, pgn_path, model="lichess"):
           len(ours_marked))
 
 
+def move_accuracy(drop_points):
+    if drop_points <= 0:
+        return 100.0
+    raw = 103.1668100711649 * math.exp(-0.04354415386753951 * drop_points) - 3.166924740191411 + 1
+    return max(0.0, min(100.0, raw))
+
+
+def deviation(values):
+    mean = sum(values) / len(values)
+    return math.sqrt(sum((v - mean) ** 2 for v in values) / len(values))
+
+
+def reference_accuracy(seq):
+    """Lichess's game accuracy (White, Black) from one game's [(row, label)]."""
+    white_win = []
+    for row, lab in seq:
+        e = 100 * lichess_score(lab["score"])
+        white_win.append(e if row["fen"].split()[1] == "w" else 100 - e)
+    moves = len(seq) - 1
+    window = max(2, min(8, moves // 10))
+    result = []
+    for side in (0, 1):
+        weights, accuracies = [], []
+        for ply in range(moves):
+            row, lab = seq[ply]
+            white = row["fen"].split()[1] == "w"
+            if (0 if white else 1) != side:
+                continue
+            drop = 0.0
+            if row["move"] != lab["best"] and row["legal"] >= 2:
+                before = white_win[ply] if white else 100 - white_win[ply]
+                after = white_win[ply + 1] if white else 100 - white_win[ply + 1]
+                drop = max(0.0, before - after)
+            first = max(0, ply + 2 - window)
+            weights.append(min(12.0, max(0.5, deviation(white_win[first:first + window]))))
+            accuracies.append(move_accuracy(drop))
+        if not accuracies:
+            result.append(None)
+            continue
+        weighted = sum(w * a for w, a in zip(weights, accuracies)) / sum(weights)
+        harmonic = len(accuracies) / sum(1 / max(a, 1.0) for a in accuracies)
+        result.append((weighted + harmonic) / 2)
+    return result
+
+
+def accuracy(positions_path, labels_path, pgn_path):
+    rows = read_positions(positions_path)
+    labels = json.load(open(labels_path))
+    by_game = {}
+    for row, lab in zip(rows, labels):
+        by_game.setdefault(row["game"], []).append((row, lab))
+    games = re.split(r"\n(?=\[Event )", open(pgn_path).read())
+    xs, ys = [], []
+    for game, text in zip(sorted(by_game), games):
+        head = text.split("\n\n", 1)[1][:800].replace("\n", " ")
+        ours = [int(a) for a in re.findall(r"\) ?: accuracy (\d+)%", head)]
+        for ref, own in zip(reference_accuracy(by_game[game]), ours):
+            if ref is not None:
+                xs.append(ref)
+                ys.append(own)
+    n = len(xs)
+    mx, my = sum(xs) / n, sum(ys) / n
+    cov = sum((x - mx) * (y - my) for x, y in zip(xs, ys))
+    r = cov / math.sqrt(sum((x - mx) ** 2 for x in xs) * sum((y - my) ** 2 for y in ys))
+    print("players %d: mean |difference| %.1f, mean difference (review - reference) %+.1f, correlation %.2f" % (
+        n, sum(abs(x - y) for x, y in zip(xs, ys)) / n, my - mx, r))
+
+
 def main(argv):
     if len(argv) >= 4 and argv[1] == "label":
         engine = argv[argv.index("--engine") + 1] if "--engine" in argv else "stockfish"
@@ -201,6 +274,8 @@ def main(argv):
     elif len(argv) in (5, 6) and argv[1] == "compare":
         model = {"--wdl": "wdl", "--own-model": "own"}.get(argv[5] if len(argv) == 6 else "", "lichess")
         compare(argv[2], argv[3], argv[4], model)
+    elif len(argv) == 5 and argv[1] == "accuracy":
+        accuracy(argv[2], argv[3], argv[4])
     else:
         print(__doc__, file=sys.stderr)
         return 2
