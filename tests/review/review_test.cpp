@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -206,4 +207,28 @@ TEST(ReviewAnnotate, KeyMomentsAreTheMistakesAndBlunders) {
     const std::vector<std::string> moments = annotate_key_moments(game, review);
     const std::vector<std::string> expected = {"1. e4? -1.5: 1. Nf3 was best", "2... Nc6?? -3.4: 2... Nf3 was best"};
     EXPECT_EQ(moments, expected);
+}
+
+// The positions around the graded moves get the deeper second look, the
+// largest drop first while the game's budget lasts (here 40 % of 8
+// positions: two second looks), and the quiet start does not.
+TEST(ReviewEngine, GradedMovesGetTheSecondLook) {
+    const PgnFile file = pgn_read("1. e4 e5 2. Qh5 Nc6 3. Bc4 Nf6 4. Qxf7# 1-0\n");
+    ASSERT_EQ(file.games.size(), 1u);
+    const PgnGame& game = file.games[0];
+    ReviewLimits limits;
+    limits.depth = 5;
+    limits.hash_megabytes = 1;
+    ReviewEngine engine(limits);
+    GameReview review;
+    std::atomic<int64_t> done = 0;
+    engine.analyse(game, review, done);
+    EXPECT_EQ(done, 8);
+    EXPECT_EQ(review.moves[5].grade, GRADE_BLUNDER);  // 3... Nf6??
+    EXPECT_TRUE(review.moves[5].verified);
+    int second_looks = 0;
+    for (const PositionResult& position : review.positions) second_looks += position.second_look;
+    EXPECT_EQ(second_looks, 2);
+    EXPECT_FALSE(review.positions[0].second_look);
+    EXPECT_FALSE(review.positions[1].second_look);
 }
