@@ -24,6 +24,9 @@
 #   make deb          build the Debian package build/deb/velmora_VERSION_ARCH.deb
 #   make test-install install into a temporary folder, lint the manual page and
 #                     check the Debian package (make test runs it)
+#   V=1               (with build, run, bench, EXE, pgo, install, deb) show every
+#                     compiler line; otherwise each step is one line and its
+#                     output is shown only when it fails (kept in build/logs)
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE ?= cmake
 RELEASE_DIR := build/release
@@ -57,6 +60,24 @@ FUZZ_SECONDS ?= 20
 # The toolchain is given only to the first configure; cmake keeps it.
 WINDOWS_TOOLCHAIN := $(if $(wildcard $(WINDOWS_DIR)/CMakeCache.txt),,-DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake)
 
+# One line says what a step does; its output goes to build/logs/LOG.log and
+# is shown whole when the step fails. V=1 shows it as it comes instead.
+# $(call step,TEXT,LOG,COMMAND); TEXT may hold commas when given through a variable.
+LOG_DIR := build/logs
+define step
+@echo "$(1)"; mkdir -p $(LOG_DIR); \
+if [ -n "$(V)" ]; then $(3); else \
+	if ! { $(3); } >$(LOG_DIR)/$(2).log 2>&1; then \
+		cat $(LOG_DIR)/$(2).log; echo "make: that step failed; its output is also in $(LOG_DIR)/$(2).log"; exit 1; \
+	fi; \
+fi
+endef
+PGO_ABOUT = make: the release engine is profile-guided, 5 to 10 % faster: an instrumented engine is
+PGO_ABOUT_MORE = make: built and trained a few seconds, then the engine is built from its profile (PGO=off skips that)
+STEP_TRAIN_BUILD = make: [1/3] building the instrumented engine in $(PGO_TRAIN_DIR)
+STEP_TRAIN = make: [2/3] training the profile: velmora bench 7 and perft 5
+STEP_RELEASE = make: $(if $(PGO_ON),[3/3] building $(RELEASE_DIR)/velmora from the profile,building $(RELEASE_DIR)/velmora)
+
 .PHONY: all build run test test-release test-sanitize test-tsan bench pgo pgo-train clean
 .PHONY: windows test-windows test-windows-if-present
 .PHONY: fuzz fuzz-if-present
@@ -68,11 +89,12 @@ ifdef EXE
 endif
 
 build: pgo-train
-	$(CMAKE) -S . -B $(RELEASE_DIR) $(RELEASE_CONFIG) >/dev/null
-	$(CMAKE) --build $(RELEASE_DIR) -j $(JOBS) --target velmora
+	@$(CMAKE) -S . -B $(RELEASE_DIR) $(RELEASE_CONFIG) >/dev/null
+	$(call step,$(STEP_RELEASE),release,$(CMAKE) --build $(RELEASE_DIR) -j $(JOBS) --target velmora)
 
 run: build
-	./$(RELEASE_DIR)/velmora
+	@echo "make: starting $(RELEASE_DIR)/velmora (type uci, isready, go depth 8, quit; V=1 shows every compiler line)"
+	@./$(RELEASE_DIR)/velmora
 
 bench: build
 	./$(RELEASE_DIR)/velmora bench
@@ -83,15 +105,18 @@ bench: build
 # after each training.
 pgo-train:
 ifneq ($(PGO_ON),)
-	$(CMAKE) -S . -B $(PGO_TRAIN_DIR) $(PLAIN_CONFIG) -DVELMORA_TESTS=OFF -DVELMORA_PGO=generate \
+	@echo "$(PGO_ABOUT)"; echo "$(PGO_ABOUT_MORE)"
+	@$(CMAKE) -S . -B $(PGO_TRAIN_DIR) $(PLAIN_CONFIG) -DVELMORA_TESTS=OFF -DVELMORA_PGO=generate \
 		-DVELMORA_PGO_DIR=$(PGO_PROFILE_DIR) >/dev/null
-	$(CMAKE) --build $(PGO_TRAIN_DIR) -j $(JOBS) --target velmora
+	$(call step,$(STEP_TRAIN_BUILD),pgo-train,$(CMAKE) --build $(PGO_TRAIN_DIR) -j $(JOBS) --target velmora)
 	@if [ ! -e $(PGO_STAMP) ] || [ $(PGO_TRAIN_DIR)/velmora -nt $(PGO_STAMP) ]; then \
-		echo "pgo: training the profile"; \
+		echo "$(STEP_TRAIN)"; \
 		rm -rf $(PGO_PROFILE_DIR) && \
 		./$(PGO_TRAIN_DIR)/velmora bench 7 >/dev/null && \
 		./$(PGO_TRAIN_DIR)/velmora perft 5 >/dev/null && \
 		touch $(PGO_STAMP); \
+	else \
+		echo "make: [2/3] the profile is up to date"; \
 	fi
 else
 	@echo "make: $(PGO_NOTE)"

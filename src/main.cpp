@@ -49,7 +49,7 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    // The session holds two boards and two command lines: too large for the stack.
+    // The session holds two boards: too large for the stack.
     auto session = std::make_unique<UciSession>();
     uci_session_init(*session);
     uci_loop(*session);

@@ -9,3 +9,10 @@ constexpr int SCORE_MATE = 30000;
 constexpr int SCORE_MATE_BOUND = 29744;
 // The best value of a node before any move has been searched.
 constexpr int SCORE_NONE = -32767;
+
+// Moves to mate for a mate score (negative when mated), else 0.
+constexpr int mate_distance(int value) {
+    if (value > SCORE_MATE_BOUND) return (SCORE_MATE + 1 - value) / 2;
+    if (value < -SCORE_MATE_BOUND) return -((SCORE_MATE + value) / 2);
+    return 0;
+}

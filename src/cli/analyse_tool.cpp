@@ -6,19 +6,20 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "eval/eval.h"
 #include "review/annotate.h"
 #include "review/batch.h"
+#include "review/html.h"
+#include "review/openings.h"
 #include "review/pgn.h"
 #include "review/svg.h"
-#include "search/threads.h"
-#include "search/worker.h"
+#include "search/engine.h"
 #include "shell/platform.h"
 #include "shell/shell.h"
 #include "cli/cli.h"
+#include "cli/output_file.h"
 
 namespace {
 
@@ -40,12 +41,14 @@ constexpr const char* HELP_TEXT =
     "                  output is the same on every run and machine\n"
     "  --mode MODE     strong (default: Frontier Pruning and Tuned Evaluation)\n"
     "                  or default (the engine's default search)\n"
-    "  --threads N     search threads per game (default: up to 4 cores, shared\n"
-    "                  among the jobs; 1 with --nodes)\n"
+    "  --threads N     search threads per game (default: up to 4 of the cores this\n"
+    "                  process may use, shared among the jobs; 1 with --nodes)\n"
     "  --hash MB       transposition table per game (default 64)\n"
     "  --jobs N        games reviewed at once (default 1); output stays in input order\n"
     "  -o, --output FILE  write the annotated PGN to FILE, complete or not at all\n"
+    "                  (a device or a pipe, such as /dev/stdout, as it comes)\n"
     "  --svg DIR       write an evaluation graph per game: DIR/game-001.svg, ...\n"
+    "  --html FILE     write a review page of every game to FILE, to open in a browser\n"
     "  --quiet         no summary and no progress bar on standard error\n"
     "  --help          print this text\n"
     "\n"
@@ -53,7 +56,8 @@ constexpr const char* HELP_TEXT =
     "5 points or more an inaccuracy ($6, ?!), 10 a mistake ($2, ?), 15 a blunder\n"
     "($4, ?" "?).\n"
     "Exit status 1 when a game could not be read (it is named and left out),\n"
-    "when the input is not PGN, or when an output could not be written.\n";
+    "when the input is not PGN, or when an output could not be written; 2 for a\n"
+    "bad option, or when --jobs times --hash is more memory than can be had.\n";
 
 struct AnalyseOptions {
     ReviewLimits limits;
@@ -63,6 +67,7 @@ struct AnalyseOptions {
     std::string input;
     std::string output;
     std::string svg_dir;
+    std::string html;
     bool quiet = false;
 };
 
@@ -92,7 +97,7 @@ int read_arguments(int argc, char** argv, AnalyseOptions& options) {
         }
         const bool takes_value = arg == "--movetime" || arg == "--depth" || arg == "--nodes" || arg == "--threads" ||
                                  arg == "--hash" || arg == "--jobs" || arg == "-o" || arg == "--output" ||
-                                 arg == "--svg" || arg == "--mode";
+                                 arg == "--svg" || arg == "--html" || arg == "--mode";
         if (!takes_value) {
             if (arg.size() > 1 && arg[0] == '-') return usage_error("unknown option \"%s\"", argv[i]);
             if (!options.input.empty()) return usage_error("more than one input file (\"%s\")", argv[i]);
@@ -115,6 +120,10 @@ int read_arguments(int argc, char** argv, AnalyseOptions& options) {
             if (value != "strong" && value != "default")
                 return usage_error("--mode wants strong or default, not \"%s\"", value.c_str());
             options.limits.mode = value == "strong" ? REVIEW_STRONG : REVIEW_DEFAULT;
+            continue;
+        }
+        if (arg == "--html") {
+            options.html = value;
             continue;
         }
         int number = 0;
@@ -142,13 +151,19 @@ int read_arguments(int argc, char** argv, AnalyseOptions& options) {
     // thread gives.
     if (!options.threads_given && options.limits.nodes > 0) options.limits.threads = 1;
     if (!options.threads_given && options.limits.nodes == 0) {
-        const int cores = std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+        const int cores = cpu_cores_available();
         options.limits.threads = std::clamp(std::min(cores, DEFAULT_THREADS_LIMIT) / options.jobs, 1, DEFAULT_THREADS_LIMIT);
     }
     return 0;
 }
 
 bool read_input(const std::string& name, std::string& text) {
+    // Opening a directory works; only the read would fail, and say less.
+    std::error_code error;
+    if (name != "-" && std::filesystem::is_directory(name, error)) {
+        fprintf(stderr, "velmora analyse: \"%s\" is a directory, not a PGN file\n", name.c_str());
+        return false;
+    }
     FILE* stream = name == "-" ? stdin : fopen(name.c_str(), "rb");
     if (stream == nullptr) {
         fprintf(stderr, "velmora analyse: cannot open \"%s\": %s\n", name.c_str(), strerror(errno));
@@ -163,46 +178,21 @@ bool read_input(const std::string& name, std::string& text) {
     return !failed;
 }
 
-// A file written whole or not at all: a temporary file beside the target,
-// renamed over it once complete.
-class WholeFile {
-public:
-    bool open(const std::string& path) {
-        path_ = path;
-        stream_ = file_create_beside(path, temp_);
-        return stream_ != nullptr || fail("cannot create a file beside");
-    }
-    bool write(const std::string& text) {
-        if (stream_ != nullptr && fwrite(text.data(), 1, text.size(), stream_) != text.size()) ok_ = false;
-        return ok_;
-    }
-    bool commit() {
-        if (stream_ == nullptr) return false;
-        FILE* stream = stream_;
-        stream_ = nullptr;
-        const bool committed = ok_ ? file_commit(stream, temp_, path_) : (fclose(stream), false);
-        if (committed) return true;
-        std::remove(temp_.c_str());
-        return fail("cannot write");
-    }
-    void abandon() {
-        if (stream_ == nullptr) return;
-        fclose(stream_);
-        stream_ = nullptr;
-        std::remove(temp_.c_str());
-    }
-    ~WholeFile() { abandon(); }
-
-private:
-    bool fail(const char* what) {
-        fprintf(stderr, "velmora analyse: %s \"%s\": %s\n", what, path_.c_str(), strerror(errno));
-        ok_ = false;
-        return false;
-    }
-    std::string path_, temp_;
-    FILE* stream_ = nullptr;
-    bool ok_ = true;
-};
+// Every job's table with room for its threads' stacks and caches, asked for
+// once before the first game: a --jobs and --hash the process cannot hold
+// then fail at the start and not games into the file. 0 when it can be had,
+// else the megabytes it would take.
+int64_t memory_shortfall(const AnalyseOptions& options, int jobs) {
+    constexpr int64_t STACK_MEGABYTES = 8, CACHE_MEGABYTES = 16;
+    const int64_t megabytes =
+        jobs * (options.limits.hash_megabytes + STACK_MEGABYTES * options.limits.threads + CACHE_MEGABYTES);
+    // Through a volatile pointer, which the compiler may not drop with the
+    // allocation; the block is never touched, so it costs no memory.
+    void* volatile block = std::malloc(static_cast<size_t>(megabytes) << 20);
+    const bool had = block != nullptr;
+    std::free(block);
+    return had ? 0 : megabytes;
+}
 
 std::string settings_text(const ReviewLimits& limits) {
     std::string text = limits.nodes > 0   ? std::to_string(limits.nodes) + " nodes"
@@ -222,29 +212,87 @@ std::string clock_text(double seconds) {
     return text;
 }
 
-void show_progress(const BatchProgress& p) {
+// The progress line in at most `room` characters: a line that wrapped would
+// leave a row behind at every update, as "\r" returns within its row only.
+// The parts least needed go first.
+std::string progress_line(const BatchProgress& p, int room) {
     const double share = p.positions > 0 ? static_cast<double>(p.positions_done) / p.positions : 1.0;
-    constexpr int BAR = 24;
-    const int filled = static_cast<int>(share * BAR);
-    std::string bar(filled, '#');
-    bar.resize(BAR, '.');
-    const std::string left = p.positions_done > 0 ? clock_text(p.elapsed * (1.0 - share) / share) : "?";
-    fprintf(stderr, "\r\033[K[%s] games %d/%d, positions %lld/%lld, elapsed %s, left %s", bar.c_str(), p.games_done,
-            p.games, static_cast<long long>(p.positions_done), static_cast<long long>(p.positions),
-            clock_text(p.elapsed).c_str(), left.c_str());
+    const std::string games = "games " + std::to_string(p.games_done) + "/" + std::to_string(p.games);
+    const std::string positions =
+        ", positions " + std::to_string(p.positions_done) + "/" + std::to_string(p.positions);
+    const std::string elapsed = ", elapsed " + clock_text(p.elapsed);
+    const std::string left = ", left " + (p.positions_done > 0 ? clock_text(p.elapsed * (1.0 - share) / share) : "?");
+    auto bar = [&](int width) {
+        std::string text(static_cast<size_t>(share * width), '#');
+        text.resize(static_cast<size_t>(width), '.');
+        return "[" + text + "] ";
+    };
+    const std::string lines[] = {bar(24) + games + positions + elapsed + left, bar(24) + games + elapsed + left,
+                                 bar(10) + games + elapsed + left, bar(10) + games + left, games + left};
+    for (const std::string& line : lines)
+        if (static_cast<int>(line.size()) <= room) return line;
+    return lines[4].substr(0, static_cast<size_t>(std::max(0, room)));
+}
+
+void show_progress(const BatchProgress& p) {
+    // The last column stays free: a terminal that wraps on it would move on a row.
+    const std::string line = progress_line(p, stderr_terminal_columns() - 1);
+    fprintf(stderr, "\r\033[K%s", line.c_str());
 }
 
 std::string game_label(const PgnGame& game) {
     return "game " + std::to_string(game.number) + " (" + pgn_tag(game, "White") + " - " + pgn_tag(game, "Black") + ")";
 }
 
-bool write_svg(const std::string& dir, const ReviewedGame& reviewed) {
+std::string svg_path(const std::string& dir, const PgnGame& game) {
     char name[32];
-    snprintf(name, sizeof name, "game-%03d.svg", reviewed.game->number);
-    WholeFile file;
-    if (!file.open((std::filesystem::path(dir) / name).string())) return false;
-    file.write(svg_graph(*reviewed.game, reviewed.review));
-    return file.commit();
+    snprintf(name, sizeof name, "game-%03d.svg", game.number);
+    return (std::filesystem::path(dir) / name).string();
+}
+
+bool write_svg(const std::string& dir, const ReviewedGame& reviewed) {
+    OutputFile file;
+    if (file.open(svg_path(dir, *reviewed.game)) && file.write(svg_graph(*reviewed.game, reviewed.review)) &&
+        file.commit())
+        return true;
+    fprintf(stderr, "velmora analyse: %s\n", file.error().c_str());
+    return false;
+}
+
+// Every file the review will write can be written, checked before the first
+// search so that a review of hours is not lost at its end.
+// Opens the output file (when not standard output) or the page (when asked)
+// there, refusing either over the input: false, with the reason printed.
+bool open_output(const std::string& path, const std::string& input, OutputFile& file) {
+    if (path.empty()) return true;
+    if (output_file_is_input(path, input)) {
+        fprintf(stderr, "velmora analyse: \"%s\" is the input file; write the review to another\n", path.c_str());
+        return false;
+    }
+    if (file.open(path)) return true;
+    fprintf(stderr, "velmora analyse: %s\n", file.error().c_str());
+    return false;
+}
+
+bool open_outputs(const AnalyseOptions& options, const std::vector<const PgnGame*>& games, OutputFile& output,
+                  OutputFile& page) {
+    if (!open_output(options.output, options.input, output) || !open_output(options.html, options.input, page))
+        return false;
+    if (options.svg_dir.empty()) return true;
+    std::error_code error;
+    std::filesystem::create_directories(options.svg_dir, error);
+    if (error) {
+        fprintf(stderr, "velmora analyse: cannot create \"%s\": %s\n", options.svg_dir.c_str(),
+                error.message().c_str());
+        return false;
+    }
+    for (const PgnGame* game : games) {
+        const std::string problem = output_file_problem(svg_path(options.svg_dir, *game));
+        if (problem.empty()) continue;
+        fprintf(stderr, "velmora analyse: %s\n", problem.c_str());
+        return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -278,43 +326,65 @@ int analyse_main(int argc, char** argv) {
         failed = true;
     }
 
-    if (!options.svg_dir.empty()) {
-        std::error_code error;
-        std::filesystem::create_directories(options.svg_dir, error);
-        if (error) {
-            fprintf(stderr, "velmora analyse: cannot create \"%s\": %s\n", options.svg_dir.c_str(),
-                    error.message().c_str());
-            return 1;
-        }
+    const int jobs = std::max(1, std::min(options.jobs, static_cast<int>(games.size())));
+    if (const int64_t megabytes = memory_shortfall(options, jobs)) {
+        fprintf(stderr,
+                "velmora analyse: %d jobs with --hash %d need about %lld MB, more than this process can have; "
+                "lower --jobs or --hash\n",
+                jobs, options.limits.hash_megabytes, static_cast<long long>(megabytes));
+        return 2;
     }
-    WholeFile output;
-    if (!options.output.empty() && !output.open(options.output)) return 1;
+    OutputFile output;
+    // The page holds every game, so it is written once they are all reviewed.
+    OutputFile page;
+    std::vector<std::string> page_games;
+    if (!open_outputs(options, games, output, page)) return 1;
 
     const bool bar = !options.quiet && stderr_is_terminal();
     const std::string settings = settings_text(options.limits);
     std::vector<PlayerTotals> totals;
+    bool stdout_failed = false;
     batch_review(
-        games, options.limits, options.jobs,
+        games, options.limits, jobs,
         [&](const ReviewedGame& reviewed) {
             const std::string pgn = annotate_game(*reviewed.game, reviewed.review, settings);
             if (options.output.empty()) {
-                failed |= fwrite(pgn.data(), 1, pgn.size(), stdout) != pgn.size();
-                fflush(stdout);
+                const bool written = fwrite(pgn.data(), 1, pgn.size(), stdout) == pgn.size() && fflush(stdout) == 0;
+                if (!written && !stdout_failed)
+                    fprintf(stderr, "velmora analyse: cannot write standard output: %s\n", strerror(errno));
+                stdout_failed |= !written;
+                failed |= !written;
             } else {
                 failed |= !output.write(pgn);
             }
             if (!options.svg_dir.empty()) failed |= !write_svg(options.svg_dir, reviewed);
             annotate_add_totals(totals, *reviewed.game, reviewed.review);
+            if (!options.html.empty())
+                page_games.push_back(html_game_json(*reviewed.game, reviewed.review, settings));
             if (options.quiet) return;
             if (bar) fputs("\r\033[K", stderr);
-            fprintf(stderr, "%s: %s; %s\n", game_label(*reviewed.game).c_str(),
+            const std::string opening = opening_text(opening_of_game(*reviewed.game));
+            fprintf(stderr, "%s: %s; %s%s\n", game_label(*reviewed.game).c_str(),
                     annotate_player_summary(*reviewed.game, reviewed.review, 0).c_str(),
-                    annotate_player_summary(*reviewed.game, reviewed.review, 1).c_str());
+                    annotate_player_summary(*reviewed.game, reviewed.review, 1).c_str(),
+                    opening.empty() ? "" : ("; opening " + opening).c_str());
         },
         bar ? std::function<void(const BatchProgress&)>(show_progress) : nullptr);
     if (bar) fputs("\r\033[K", stderr);
     if (!options.quiet && games.size() > 1)
         for (const PlayerTotals& player : totals) fprintf(stderr, "total %s\n", annotate_totals_line(player).c_str());
-    if (!options.output.empty() && !output.commit()) failed = true;
+    if (!options.output.empty() && !output.commit()) {
+        fprintf(stderr, "velmora analyse: %s\n", output.error().c_str());
+        failed = true;
+    }
+    if (!options.html.empty()) {
+        const std::string name =
+            options.input == "-" ? "standard input" : std::filesystem::path(options.input).filename().string();
+        page.write(html_page(page_games, "Velmora review: " + name));
+        if (!page.commit()) {
+            fprintf(stderr, "velmora analyse: %s\n", page.error().c_str());
+            failed = true;
+        }
+    }
     return failed ? 1 : 0;
 }

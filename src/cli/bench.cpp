@@ -9,8 +9,6 @@
 #include "rules/fen.h"
 #include "board/move.h"
 #include "search/engine.h"
-#include "search/root.h"
-#include "search/worker.h"
 #include "shell/platform.h"
 #include "shell/shell.h"
 #include "cli/cli.h"
@@ -68,14 +66,14 @@ const int BENCH_POSITION_COUNT = sizeof BENCH_POSITIONS / sizeof BENCH_POSITIONS
 namespace {
 
 // "cp 25", "mate 3", "mate -2", or "none" for a position without moves.
-void write_score(char* text, int size, const BestLine& best_line) {
-    if (best_line.move == MOVE_NONE) {
+void write_score(char* text, int size, const SearchResult& result) {
+    if (result.move == MOVE_NONE) {
         snprintf(text, size, "none");
         return;
     }
-    const int mate = mate_distance(best_line.value);
+    const int mate = mate_distance(result.score);
     if (mate != 0) snprintf(text, size, "mate %d", mate);
-    else snprintf(text, size, "cp %d", best_line.value);
+    else snprintf(text, size, "cp %d", result.score);
 }
 
 }  // namespace
@@ -100,14 +98,12 @@ int bench_main(int argc, char** argv) {
     engine.settings.threads = 1;
     engine.settings.hash_megabytes = BENCH_HASH_MEGABYTES;
     engine.prepare();
-    const SearchWorker& worker = engine.main();
     Board position;
 
-    SearchLimits limits{};
-    limits.depth_capped = true;
-    limits.depth_cap = depth;
-    limits.frontier_pruning = pruning;
-    limits.game_repetition_rule = pruning;
+    engine.settings.frontier_pruning = pruning;
+    SearchRequest request{};
+    request.depth = depth;
+    std::mt19937_64 random;
 
     int64_t total_nodes = 0;
     const uint32_t start = clock_ms();
@@ -117,16 +113,16 @@ int bench_main(int argc, char** argv) {
         engine.clear_table();
         // Any castling notation, read and written as perft does.
         board_from_fen(position, BENCH_POSITIONS[i], true);
-        engine.search(position, limits);
-        total_nodes += worker.nodes;
+        const SearchResult result = engine.search(position, limits_build(request, engine.settings, position, random));
+        total_nodes += result.nodes;
 
         char move[8] = "none";
-        if (worker.best.move != MOVE_NONE)
-            move_to_text(worker.best.move, position, !board_castling_standard(position), move, sizeof move);
+        if (result.move != MOVE_NONE)
+            move_to_text(result.move, position, !board_castling_standard(position), move, sizeof move);
         char score[24];
-        write_score(score, sizeof score, worker.best);
+        write_score(score, sizeof score, result);
         printf("%2d/%d %-5s %-9s %10" PRId64 " nodes  %s\n", i + 1, BENCH_POSITION_COUNT, move, score,
-               worker.nodes, BENCH_POSITIONS[i]);
+               result.nodes, BENCH_POSITIONS[i]);
     }
     const uint32_t elapsed = clock_ms() - start;
 

@@ -24,6 +24,17 @@ void eval_table_allocate(Table& table, int slots) {
     eval_table_clear(table);
 }
 
+// The same, or false and a table without memory when the system has none.
+template <typename Table>
+bool eval_table_try_allocate(Table& table, int slots) {
+    table.slots = static_cast<decltype(table.slots)>(allocate_or_null(sizeof(*table.slots) * slots));
+    if (!table.slots) return false;
+    table.size = slots;
+    table.mask = slots - 1;
+    eval_table_clear(table);
+    return true;
+}
+
 // Gives the slots back; the table only computes afterwards.
 template <typename Table>
 void eval_table_release(Table& table) {

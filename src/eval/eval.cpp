@@ -195,6 +195,12 @@ void eval_caches_allocate(EvalCaches& caches) {
     material_table_allocate(caches.material);
 }
 
+bool eval_caches_try_allocate(EvalCaches& caches) {
+    if (pawn_table_try_allocate(caches.pawns) && material_table_try_allocate(caches.material)) return true;
+    eval_caches_release(caches);
+    return false;
+}
+
 void eval_caches_release(EvalCaches& caches) {
     pawn_table_release(caches.pawns);
     material_table_release(caches.material);

@@ -69,6 +69,8 @@ inline constexpr EvalCaches EVAL_NO_CACHES{PAWN_NO_TABLE, MATERIAL_NO_TABLE, &EV
 
 // Both caches with fresh zeroed slots.
 void eval_caches_allocate(EvalCaches& caches);
+// The same, or false, both caches without memory, when the system has none.
+bool eval_caches_try_allocate(EvalCaches& caches);
 // Gives both caches' slots back; they only compute afterwards.
 void eval_caches_release(EvalCaches& caches);
 

@@ -154,6 +154,8 @@ bool kpk_rook_pawn_draw(Cell pawn, Cell attacker, Cell defender) {
 
 void material_table_allocate(MaterialTable& table) { eval_table_allocate(table, MATERIAL_SLOTS); }
 
+bool material_table_try_allocate(MaterialTable& table) { return eval_table_try_allocate(table, MATERIAL_SLOTS); }
+
 void material_table_release(MaterialTable& table) { eval_table_release(table); }
 
 void material_table_clear(MaterialTable& table) { eval_table_clear(table); }

@@ -54,6 +54,8 @@ inline constexpr MaterialTable MATERIAL_NO_TABLE{nullptr, 0, 0};
 
 // Gives the table its 256 zeroed slots.
 void material_table_allocate(MaterialTable& table);
+// The same, or false (the table without memory) when the system has none.
+bool material_table_try_allocate(MaterialTable& table);
 // Gives the slots back; the table only computes afterwards.
 void material_table_release(MaterialTable& table);
 // Zeroes every slot, if the table has memory.

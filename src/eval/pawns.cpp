@@ -28,6 +28,41 @@ void build_view(PawnView& view, const Board& board, int colour) {
     }
 }
 
+// A pawn with neighbours on adjacent files, none of them level or behind:
+// backward when it cannot advance to them safely. A pawn on its second rank
+// may still catch up with a double step when the way and the cells beside
+// it are clear.
+[[gnu::always_inline]] inline bool pawn_backward(int row, int r, int neighbours, int enemy_neighbours, int all_f) {
+    if ((neighbours & RANKS_UP_TO[row]) != 0) return false;
+    if ((neighbours & RANK_AHEAD_1[row]) == 0) {
+        const bool can_catch_up = r == 2 && (neighbours & RANK_BIT[row + 2]) != 0 &&
+                                  (all_f & RANK_AHEAD_2[row]) == 0 && (enemy_neighbours & RANK_AHEAD_3[row]) == 0;
+        return !can_catch_up;
+    }
+    return (all_f & RANK_AHEAD_1[row]) != 0 || (enemy_neighbours & RANK_AHEAD_2[row]) != 0;
+}
+
+// An open pawn that is not passed is a candidate when its own pawns beside
+// it match the enemy's ahead of it, both in all and level with it.
+[[gnu::always_inline]] inline bool pawn_candidate(const int* own, const int* opp, int f, int row) {
+    const int support = MASK_COUNT[own[f - 1] & RANKS_UP_TO[row]] + MASK_COUNT[own[f + 1] & RANKS_UP_TO[row]] -
+                        MASK_COUNT[opp[f - 1] & RANKS_ABOVE[row]] - MASK_COUNT[opp[f + 1] & RANKS_ABOVE[row]];
+    const int level = MASK_COUNT[own[f - 1] & RANK_BIT[row - 1]] + MASK_COUNT[own[f + 1] & RANK_BIT[row - 1]] -
+                      MASK_COUNT[opp[f - 1] & RANK_AHEAD_1[row]] - MASK_COUNT[opp[f + 1] & RANK_AHEAD_1[row]];
+    return support >= 0 && level >= 0;
+}
+
+// Pawns on one file only: its most advanced pawn, unless an enemy pawn
+// beside the file stands above the rearmost one.
+void record_single_file(PawnEval& record, int colour, int file_set, const int* own, const int* opp) {
+    if (!std::has_single_bit(static_cast<unsigned>(file_set))) return;
+    const int f = std::countr_zero(static_cast<unsigned>(file_set)) + 4;
+    const int rear_row = MASK_FIRST[own[f]];
+    const int front_row = MASK_LAST[own[f]];
+    if (((opp[f - 1] | opp[f + 1]) & RANKS_ABOVE[rear_row]) != 0) return;
+    record.single_file[colour] = static_cast<uint8_t>((front_row << 4) | f);
+}
+
 // Scores colour c's pawns into its two sums and fills its summaries.
 template <typename Weights>
 void score_colour(const Board& board, Weights weights, int colour, PawnEval& record, int& opening,
@@ -54,29 +89,10 @@ void score_colour(const Board& board, Weights weights, int colour, PawnEval& rec
 
         const bool doubled = (own[f] & RANKS_BELOW[row]) != 0;
         const bool isolated = neighbours == 0;
-        bool backward = false;
-        if (!isolated && (neighbours & RANKS_UP_TO[row]) == 0) {
-            if ((neighbours & RANK_AHEAD_1[row]) == 0) {
-                // A pawn on its second rank may still catch up with a double
-                // step when the way and the cells beside it are clear.
-                const bool can_catch_up = r == 2 && (neighbours & RANK_BIT[row + 2]) != 0 &&
-                                          (all_f & RANK_AHEAD_2[row]) == 0 &&
-                                          (enemy_neighbours & RANK_AHEAD_3[row]) == 0;
-                backward = !can_catch_up;
-            } else {
-                backward = (all_f & RANK_AHEAD_1[row]) != 0 || (enemy_neighbours & RANK_AHEAD_2[row]) != 0;
-            }
-        }
+        const bool backward = !isolated && pawn_backward(row, r, neighbours, enemy_neighbours, all_f);
         const bool open = (all_f & RANKS_ABOVE[row]) == 0;
         const bool passed = open && (enemy_neighbours & RANKS_ABOVE[row]) == 0;
-        bool candidate = false;
-        if (open && !passed) {
-            const int support = MASK_COUNT[own[f - 1] & RANKS_UP_TO[row]] + MASK_COUNT[own[f + 1] & RANKS_UP_TO[row]] -
-                                MASK_COUNT[opp[f - 1] & RANKS_ABOVE[row]] - MASK_COUNT[opp[f + 1] & RANKS_ABOVE[row]];
-            const int level = MASK_COUNT[own[f - 1] & RANK_BIT[row - 1]] + MASK_COUNT[own[f + 1] & RANK_BIT[row - 1]] -
-                              MASK_COUNT[opp[f - 1] & RANK_AHEAD_1[row]] - MASK_COUNT[opp[f + 1] & RANK_AHEAD_1[row]];
-            candidate = support >= 0 && level >= 0;
-        }
+        const bool candidate = open && !passed && pawn_candidate(own, opp, f, row);
         if (passed) record.passed_files[colour] |= static_cast<uint8_t>(1 << (f - 4));
 
         if (doubled) {
@@ -98,19 +114,14 @@ void score_colour(const Board& board, Weights weights, int colour, PawnEval& rec
         }
     }
 
-    // One file only: its most advanced pawn, unless an enemy pawn beside the
-    // file stands above the rearmost one.
-    if (!std::has_single_bit(static_cast<unsigned>(file_set))) return;
-    const int f = std::countr_zero(static_cast<unsigned>(file_set)) + 4;
-    const int rear_row = MASK_FIRST[own[f]];
-    const int front_row = MASK_LAST[own[f]];
-    if (((opp[f - 1] | opp[f + 1]) & RANKS_ABOVE[rear_row]) != 0) return;
-    record.single_file[colour] = static_cast<uint8_t>((front_row << 4) | f);
+    record_single_file(record, colour, file_set, own, opp);
 }
 
 }  // namespace
 
 void pawn_table_allocate(PawnTable& table) { eval_table_allocate(table, PAWN_SLOTS); }
+
+bool pawn_table_try_allocate(PawnTable& table) { return eval_table_try_allocate(table, PAWN_SLOTS); }
 
 void pawn_table_release(PawnTable& table) { eval_table_release(table); }
 

@@ -35,6 +35,8 @@ inline constexpr PawnTable PAWN_NO_TABLE{nullptr, 0, 0};
 inline constexpr int passer_weight[16] = {0, 0, 0, 0, 0, 0, 0, 26, 77, 154, 256, 0, 0, 0, 0, 0};
 // Gives the table its 16384 zeroed slots.
 void pawn_table_allocate(PawnTable& table);
+// The same, or false (the table without memory) when the system has none.
+bool pawn_table_try_allocate(PawnTable& table);
 // Gives the slots back; the table only computes afterwards.
 void pawn_table_release(PawnTable& table);
 // Zeroes every slot, if the table has memory.

@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "search/root.h"
+#include "board/score.h"
+#include "review/openings.h"
 #include "shell/version.h"
 
 namespace {
@@ -107,6 +108,21 @@ void write_better_line(MovetextWriter& writer, const PgnGame& game, int ply, con
     writer.word(")");
 }
 
+// [ECO] and [Opening] from the openings table, where the input has none.
+std::string annotate_opening_tags(const PgnGame& game) {
+    const OpeningName* opening = opening_of_game(game);
+    if (opening == nullptr) return "";
+    bool eco = false, name = false;
+    for (const auto& tag : game.tags) {
+        eco |= tag.first == "ECO";
+        name |= tag.first == "Opening";
+    }
+    std::string out;
+    if (!eco) out += "[ECO \"" + std::string(opening->eco) + "\"]\n";
+    if (!name) out += "[Opening \"" + annotate_escape_tag(opening->name) + "\"]\n";
+    return out;
+}
+
 }  // namespace
 
 std::string annotate_escape_tag(const std::string& value) {
@@ -167,6 +183,12 @@ std::string annotate_totals_line(const PlayerTotals& player) {
 std::string annotate_player_summary(const PgnGame& game, const GameReview& review, int side) {
     const PlayerSummary& player = review.players[side];
     char text[512];
+    // A side with no move has no accuracy to show, not one of 0%.
+    if (player.moves == 0) {
+        snprintf(text, sizeof text, "%s (%s): no moves", side == 0 ? "White" : "Black",
+                 pgn_tag(game, side == 0 ? "White" : "Black").c_str());
+        return text;
+    }
     snprintf(text, sizeof text,
              "%s (%s): accuracy %.0f%%, %d %s, %d %s, %d %s, average centipawn loss %.0f",
              side == 0 ? "White" : "Black", pgn_tag(game, side == 0 ? "White" : "Black").c_str(), player.accuracy,
@@ -187,6 +209,7 @@ std::string annotate_game(const PgnGame& game, const GameReview& review, const s
         out += "[" + name + " \"" + annotate_escape_tag(ours ? annotator : value) + "\"]\n";
     }
     if (!annotator_written) out += "[Annotator \"" + annotator + "\"]\n";
+    out += annotate_opening_tags(game);
     out += "\n";
 
     MovetextWriter writer;

@@ -230,13 +230,17 @@ PgnFile GameReader::read_all() {
 }  // namespace
 
 PgnFile pgn_read(const std::string& text) {
-    if (text.find('\0') != std::string::npos) {
-        PgnFile file;
-        file.error = "the input is not PGN: it holds binary data";
-        return file;
-    }
     GameReader reader(text);
-    return reader.read_all();
+    PgnFile file = reader.read_all();
+    // NUL bytes in a file with a game in it are one game's fault; with none,
+    // the file is binary throughout.
+    const bool any_read = std::any_of(file.games.begin(), file.games.end(),
+                                      [](const PgnGame& game) { return game.error.empty(); });
+    if (!any_read && text.find('\0') != std::string::npos) {
+        file.games.clear();
+        file.error = "the input is not PGN: it holds binary data";
+    }
+    return file;
 }
 
 const std::string& pgn_tag(const PgnGame& game, const char* name) {

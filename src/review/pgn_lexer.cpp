@@ -1,14 +1,20 @@
 #include "review/pgn_lexer.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
 
 bool is_symbol_char(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || std::strchr("_+#=:-/.", c);
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+           (c != '\0' && std::strchr("_+#=:-/.", c));
 }
 
 bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v'; }
+
+// A NUL byte is binary data: the comment or tag that holds it is not text,
+// and its game is left out rather than the whole file.
+constexpr const char* NUL_IN_COMMENT = "binary data (a NUL byte) in a comment";
 
 }  // namespace
 
@@ -54,7 +60,13 @@ PgnToken PgnLexer::next() {
         token.kind = PGN_COMMENT;
         token.text = text_.substr(at_ + 1, stop - at_ - 1);
         if (!token.text.empty() && token.text.back() == '\r') token.text.pop_back();
+        // Written back as a {} comment, which a brace would end early.
+        std::replace(token.text.begin(), token.text.end(), '}', ')');
         at_ = stop;
+        if (token.text.find('\0') != std::string::npos) {
+        token.kind = PGN_BAD;
+        token.text = NUL_IN_COMMENT;
+    }
         return token;
     }
     if (c == '(' || c == ')') {
@@ -89,6 +101,7 @@ PgnToken PgnLexer::next() {
     token.kind = PGN_BAD;
     token.text = "unexpected character";
     if (c >= 0x20 && c < 0x7F) token.text += std::string(" '") + c + "'";
+    if (c == '\0') token.text = "binary data (a NUL byte)";
     ++at_;
     return token;
 }
@@ -115,7 +128,7 @@ PgnToken PgnLexer::read_tag() {
         if (text_[at_] == '\\' && at_ + 1 < text_.size() && (text_[at_ + 1] == '"' || text_[at_ + 1] == '\\')) ++at_;
         value += text_[at_++];
     }
-    if (at_ >= text_.size() || text_[at_] != '"') return token;
+    if (at_ >= text_.size() || text_[at_] != '"' || value.find('\0') != std::string::npos) return token;
     ++at_;
     while (at_ < text_.size() && (text_[at_] == ' ' || text_[at_] == '\t')) ++at_;
     if (at_ >= text_.size() || text_[at_] != ']') {
@@ -141,6 +154,10 @@ PgnToken PgnLexer::read_brace_comment() {
     token.kind = PGN_COMMENT;
     token.text = text_.substr(at_ + 1, end - at_ - 1);
     at_ = end + 1;
+    if (token.text.find('\0') != std::string::npos) {
+        token.kind = PGN_BAD;
+        token.text = NUL_IN_COMMENT;
+    }
     return token;
 }
 

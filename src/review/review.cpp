@@ -4,15 +4,13 @@
 #include <cmath>
 #include <cstdio>
 
+#include "board/score.h"
 #include "rules/fen.h"
 #include "board/makemove.h"
 #include "rules/attack.h"
 #include "rules/legal.h"
 #include "rules/san.h"
 #include "search/engine.h"
-#include "search/root.h"
-#include "search/threads.h"
-#include "search/worker.h"
 
 namespace {
 
@@ -26,26 +24,21 @@ int capped_centipawns(const PositionResult& position) {
     return std::clamp(position.value, -LOSS_CAP, LOSS_CAP);
 }
 
-// The limits of one search: `share` of the average a position gets, or
-// under a depth limit that depth and `extra_plies` more.
-SearchLimits search_limits(const ReviewLimits& limits, double share, int extra_plies) {
-    SearchLimits search{};
-    if (limits.nodes > 0) {
-        search.nodes_capped = true;
-        search.node_cap = std::max<int64_t>(1, static_cast<int64_t>(limits.nodes * share));
-    } else if (limits.depth > 0) {
-        search.depth_capped = true;
-        search.depth_cap = std::min(limits.depth + extra_plies, ITERATION_LIMIT);
-    } else {
-        // As "go movetime": the time is the ceiling, never cut short.
-        search.time_capped = true;
-        search.time_ceiling = limits.movetime_ms * share / 1000.0;
-        search.time_budget = 5.0 * search.time_ceiling;
-    }
-    search.frontier_pruning = limits.mode == REVIEW_STRONG;
-    search.tuned_evaluation = limits.mode == REVIEW_STRONG;
-    // A game position seen once before is no draw yet, whatever the mode:
-    // scoring it 0 makes the repetition look like the only good move.
+// The review asks for its positions as "go" would: `share` of the average
+// a position gets as a node cap or a move time that is the ceiling, or
+// under a depth limit that depth and `extra_plies` more. The mode's
+// options are the engine's settings; a game position seen once before is
+// no draw yet, whatever the mode: scoring it 0 makes the repetition look
+// like the only good move.
+SearchLimits search_limits(const ReviewLimits& limits, const EngineSettings& settings, const Board& board,
+                           double share, int extra_plies) {
+    SearchRequest request{};
+    if (limits.nodes > 0) request.nodes = std::max<int64_t>(1, static_cast<int64_t>(limits.nodes * share));
+    else if (limits.depth > 0) request.depth = std::min(limits.depth + extra_plies, ITERATION_LIMIT);
+    else request.movetime = limits.movetime_ms * share / 1000.0;
+    // No setting of the review's engine draws from random.
+    std::mt19937_64 random;
+    SearchLimits search = limits_build(request, settings, board, random);
     search.game_repetition_rule = true;
     return search;
 }
@@ -179,6 +172,8 @@ ReviewEngine::ReviewEngine(const ReviewLimits& limits)
     : engine_(std::make_unique<Engine>()), board_(std::make_unique<Board>()), limits_(limits) {
     engine_->settings.threads = std::clamp(limits.threads, 1, THREADS_LIMIT);
     engine_->settings.hash_megabytes = limits.hash_megabytes;
+    engine_->settings.frontier_pruning = limits.mode == REVIEW_STRONG;
+    engine_->settings.tuned_evaluation = limits.mode == REVIEW_STRONG;
     engine_->prepare();
 }
 
@@ -196,11 +191,10 @@ void ReviewEngine::search_position(Board& board, PositionResult& result, const S
         result.stalemate = !result.mated;
         return;
     }
-    engine_->search(board, limits);
-    const BestLine& best = engine_->main().best;
-    result.value = best.value;
-    for (const Move* move = best.line; *move != MOVE_NONE; ++move) result.line.push_back(*move);
-    if (result.line.empty()) result.line.push_back(best.move);
+    const SearchResult found = engine_->search(board, limits);
+    result.value = found.score;
+    for (const Move* move = found.line; *move != MOVE_NONE; ++move) result.line.push_back(*move);
+    if (result.line.empty()) result.line.push_back(found.move);
     result.line_san.clear();
     UndoRecord undo[BETTER_LINE_PLIES];
     const int plies = std::min<int>(BETTER_LINE_PLIES, static_cast<int>(result.line.size()));
@@ -225,7 +219,7 @@ void ReviewEngine::analyse(const PgnGame& game, GameReview& review, std::atomic<
         // every move here can be taken back exactly.
         move_make(board, game.moves[ply].move, undo[ply]);
     }
-    const SearchLimits first_look = search_limits(limits_, FIRST_LOOK_SHARE, 0);
+    const SearchLimits first_look = search_limits(limits_, engine_->settings, board, FIRST_LOOK_SHARE, 0);
     for (int ply = count; ply >= 0; --ply) {
         if (ply < count) move_unmake(board, game.moves[ply].move, undo[ply]);
         search_position(board, review.positions[ply], first_look);
@@ -258,7 +252,7 @@ void ReviewEngine::analyse(const PgnGame& game, GameReview& review, std::atomic<
                 budget -= share;
             }
         }
-        const SearchLimits second_look = search_limits(limits_, share, SECOND_LOOK_PLIES);
+        const SearchLimits second_look = search_limits(limits_, engine_->settings, board, share, SECOND_LOOK_PLIES);
         // From the last to the first again, so the table carries the deeper
         // results back.
         for (int ply = 0; ply < count; ++ply) move_make(board, game.moves[ply].move, undo[ply]);

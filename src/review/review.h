@@ -93,8 +93,9 @@ double review_expected_score(const PositionResult& position);
 // White's view of the position's score for [%eval]: "0.35", "-1.20", "#3",
 // "#-2", and "#0" for a side already mated.
 std::string review_eval_text(const PositionResult& position, bool white_to_move);
-// Grades every move from the position results and sums up the players,
-// with lichess's game accuracy (doc/review.md gives the formula).
+// Grades every move from the position results and sums up the players
+// (the game tells which side moves first), with lichess's game accuracy
+// (doc/review.md gives the formula).
 void review_judge(const PgnGame& game, GameReview& review);
 MoveGrade review_grade(double drop);
 // The accuracy of a move, per cent, from its expected-score drop.

@@ -7,8 +7,10 @@
 #include "review/review.h"
 
 // White's expected score over the game, 0 to 1, the area above one half
-// shaded for White and below it for Black, a mark with the SAN at every
-// mistake and blunder, and the players, event and result as the title.
+// shaded for White and below it for Black, a mark at every mistake and
+// blunder labelled with its SAN where the label covers no other (the
+// blunders and largest drops first), and the players, event and result as
+// the title.
 std::string svg_graph(const PgnGame& game, const GameReview& review);
 // The text with XML's five special characters escaped.
 std::string svg_escape(const std::string& text);

@@ -41,16 +41,19 @@ void add_if_check(MoveList& list, Move move, Board& board) {
     move_unmake(board, move, undo);
 }
 
-void gen_quiet_checks(MoveList& list, const Board& board) {
+namespace {
+
+// The steps of the quiet checks are functions for their names: the
+// quiescence asks for them at its first ply.
+#define CHECK_STEP [[gnu::always_inline]] inline
+
+// The own men that alone stand between an own slider and the enemy king,
+// 0-terminated: one at most per slider.
+CHECK_STEP void discovery_candidates(const Board& board, Cell* candidates) {
     const int me = board.side_to_move;
     const int my_bit = me == WHITE ? WHITE_BIT : BLACK_BIT;
     const int* squares = board.squares;
     const Cell king = board.piece_list[me ^ 1][0];
-    const int up = pawn_step(me);
-    const int pawn = pawn_code_of(me);
-
-    // One candidate at most per slider: the own man alone between it and the king.
-    Cell candidates[17];
     int candidate_count = 0;
     for (const int* entry = board.piece_list[me] + 1; *entry; ++entry) {
         const Cell from = *entry;
@@ -65,7 +68,15 @@ void gen_quiet_checks(MoveList& list, const Board& board) {
         if (x == king) candidates[candidate_count++] = blocker;
     }
     candidates[candidate_count] = 0;
+}
 
+// The quiet moves of the candidates that leave their line and so uncover
+// a check.
+CHECK_STEP void gen_discovered_checks(MoveList& list, const Board& board, const Cell* candidates) {
+    const int me = board.side_to_move;
+    const int* squares = board.squares;
+    const Cell king = board.piece_list[me ^ 1][0];
+    const int up = pawn_step(me);
     for (const Cell* c = candidates; *c; ++c) {
         const Cell from = *c;
         const int code = squares[from];
@@ -90,7 +101,14 @@ void gen_quiet_checks(MoveList& list, const Board& board) {
             }
         }
     }
+}
 
+// The quiet moves of the other pieces to cells from which they attack the
+// king themselves.
+CHECK_STEP void gen_direct_checks(MoveList& list, const Board& board, const Cell* candidates) {
+    const int me = board.side_to_move;
+    const int* squares = board.squares;
+    const Cell king = board.piece_list[me ^ 1][0];
     for (const int* entry = board.piece_list[me] + 1; *entry; ++entry) {
         const Cell from = *entry;
         bool candidate = false;
@@ -108,9 +126,16 @@ void gen_quiet_checks(MoveList& list, const Board& board) {
             }
         }
     }
+}
 
-    // Pushes onto the two cells from which a pawn attacks the king; those
-    // cells are never on the last rank.
+// Pushes onto the two cells from which a pawn attacks the king; those
+// cells are never on the last rank.
+CHECK_STEP void gen_pawn_checks(MoveList& list, const Board& board) {
+    const int me = board.side_to_move;
+    const int* squares = board.squares;
+    const Cell king = board.piece_list[me ^ 1][0];
+    const int up = pawn_step(me);
+    const int pawn = pawn_code_of(me);
     for (const Cell target : {king - up + 1, king - up - 1}) {
         if (squares[target - up] == pawn) {
             if (squares[target] == 0) append(list, target - up, target);
@@ -119,4 +144,16 @@ void gen_quiet_checks(MoveList& list, const Board& board) {
             append(list, target - 2 * up, target);
         }
     }
+}
+
+#undef CHECK_STEP
+
+}  // namespace
+
+void gen_quiet_checks(MoveList& list, const Board& board) {
+    Cell candidates[17];
+    discovery_candidates(board, candidates);
+    gen_discovered_checks(list, board, candidates);
+    gen_direct_checks(list, board, candidates);
+    gen_pawn_checks(list, board);
 }

@@ -119,15 +119,15 @@ int fen_read(Board& board, const char* text, bool chess960) {
     if (text[i] == '-') {
         ++i;
     } else {
-        // White before black, each side's short right before its long one,
-        // in every notation.
-        int last_index = -1;
+        // The letters may come in any order, as writers differ ("HAha",
+        // "AHah", "QK", "kqKQ"); only a right named twice is no FEN.
+        unsigned named = 0;
         for (; text[i] != ' ' && text[i] != '\0'; ++i) {
             if (!is_castling_letter(text[i])) return i;
             const int index = grant_letter(board, text[i], chess960);
             if (index < 0) continue;
-            if (index <= last_index) return i;
-            last_index = index;
+            if (named & (1u << index)) return i;
+            named |= 1u << index;
         }
     }
     if (text[i] != ' ') return i;

@@ -68,21 +68,24 @@ bool is_legal(Move move, Board& board) {
     return delta_ray_step[king - to] == delta_ray_step[king - from];
 }
 
-bool gen_evasions(MoveList& list, const Board& board, const CheckInfo& check_info,
-                  bool legal, bool stop_at_first) {
-    list.size = 0;
+namespace {
+
+// The steps of an evasion are functions for their names: the search asks
+// for evasions at every node in check.
+#define EVASION_STEP [[gnu::always_inline]] inline
+
+// The king's steps to cells not attacked. A step straight away from a
+// sliding checker stays on its line; the king, still on its cell, would
+// hide that from is_attacked. True when stop_at_first found one.
+EVASION_STEP bool evasion_king_steps(MoveList& list, const Board& board, const CheckInfo& check_info, bool legal,
+                                     bool stop_at_first) {
     const int side = board.side_to_move;
     const int other = side ^ 1;
     const int enemy_bit = side == WHITE ? BLACK_BIT : WHITE_BIT;
     const int* squares = board.squares;
     const Cell king = board.piece_list[side][0];
-    const int up = pawn_step(side);
-    const int pawn = pawn_code_of(side);
     const int away0 = -check_info.checker_directions[0];
     const int away1 = -check_info.checker_directions[1];
-
-    // A step straight away from a sliding checker stays on its line; the
-    // king, still on its cell, would hide that from is_attacked.
     for (const int* d = king_directions; *d; ++d) {
         const int step = *d;
         if (step == away0 || step == away1) continue;
@@ -93,9 +96,17 @@ bool gen_evasions(MoveList& list, const Board& board, const CheckInfo& check_inf
         if (stop_at_first) return true;
         append(list, king, to);
     }
-    if (check_info.checker_count >= 2) return false;
+    return false;
+}
 
-    const Cell checker = check_info.checker_cells[0];
+// The captures of the single checker: by a pawn, en passant, by a piece.
+EVASION_STEP bool evasion_captures(MoveList& list, const Board& board, Cell checker, bool legal,
+                                   bool stop_at_first) {
+    const int side = board.side_to_move;
+    const int* squares = board.squares;
+    const Cell king = board.piece_list[side][0];
+    const int up = pawn_step(side);
+    const int pawn = pawn_code_of(side);
     for (const Cell from : {checker - up + 1, checker - up - 1}) {
         if (squares[from] != pawn) continue;
         if (legal && is_pinned(board, from, side)) continue;
@@ -121,9 +132,20 @@ bool gen_evasions(MoveList& list, const Board& board, const CheckInfo& check_inf
         if (stop_at_first) return true;
         append(list, from, checker);
     }
+    return false;
+}
 
+// The men that step between the king and a sliding checker: a pawn's push
+// or double push, any piece that reaches a cell of the line.
+EVASION_STEP bool evasion_blocks(MoveList& list, const Board& board, const CheckInfo& check_info, Cell checker,
+                                 bool legal, bool stop_at_first) {
     const int toward = check_info.checker_directions[0];
     if (toward == 0) return false;
+    const int side = board.side_to_move;
+    const int* squares = board.squares;
+    const Cell king = board.piece_list[side][0];
+    const int up = pawn_step(side);
+    const int pawn = pawn_code_of(side);
     for (Cell block = king + toward; block != checker; block += toward) {
         const Cell behind = block - up;
         if (squares[behind] == pawn) {
@@ -147,6 +169,20 @@ bool gen_evasions(MoveList& list, const Board& board, const CheckInfo& check_inf
         }
     }
     return false;
+}
+
+#undef EVASION_STEP
+
+}  // namespace
+
+bool gen_evasions(MoveList& list, const Board& board, const CheckInfo& check_info,
+                  bool legal, bool stop_at_first) {
+    list.size = 0;
+    if (evasion_king_steps(list, board, check_info, legal, stop_at_first)) return true;
+    if (check_info.checker_count >= 2) return false;
+    const Cell checker = check_info.checker_cells[0];
+    if (evasion_captures(list, board, checker, legal, stop_at_first)) return true;
+    return evasion_blocks(list, board, check_info, checker, legal, stop_at_first);
 }
 
 namespace {

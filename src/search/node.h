@@ -1,5 +1,6 @@
-// What every node of the search and of the quiescence does first, and the
-// line and draw helpers both use; below search.cpp and qsearch.cpp.
+// What every node of the search and of the quiescence does first and last,
+// the node's frame, and the line and draw helpers; below the rule sets and
+// the search.
 #pragma once
 
 #include "board/board.h"
@@ -9,6 +10,7 @@
 #include "rules/legal.h"
 #include "search/ordering.h"
 #include "search/tt.h"
+#include "search/stop.h"
 #include "search/values.h"
 #include "search/worker.h"
 
@@ -62,30 +64,60 @@ inline int search_node_start(SearchWorker& worker, int& alpha, int& beta, int he
     return search_mate_distance(worker.board, alpha, beta, height);
 }
 
-// Nothing more to learn from a cut-off.
-struct NoCutoffRecord {
-    void operator()() const {}
+// What a node knows when its moves are searched; the finish and the rule
+// sets read it.
+struct NodeFrame {
+    int alpha;
+    int beta;
+    int old_alpha;
+    int depth;
+    int height;
+    NodeKind kind;
+    CheckInfo checkers;
+    bool in_check;
+    Move hash_move;
+    Move searched[MOVE_LIST_CAPACITY];
+    int searched_count;
 };
 
-// The end of a node that has its best value: the best move's ordering
-// statistics and the table store, a lower bound above the old alpha and an
-// upper one below beta. A search that learns more from a quiet move's
-// cut-off passes what it records then. Inlined: both searches end every
-// node here.
-template <typename CutoffRecord = NoCutoffRecord>
-[[gnu::always_inline]] inline void search_node_finish(SearchWorker& worker, int best, Move best_move,
-                                                      const Move* searched, int searched_count, int old_alpha,
-                                                      int beta, int depth, int height,
-                                                      CutoffRecord&& on_quiet_cutoff = {}) {
+// What a rule set's move_depth returns for a move it leaves unsearched.
+constexpr int MOVE_SKIPPED = -1;
+
+// The table's bounds: a bound deep enough (or a proven mate, which holds at
+// any depth) that settles the window gives its value; SCORE_NONE otherwise.
+inline int table_cutoff(const TransProbe& probe, int alpha, int beta, int depth, int height) {
+    const int plies = depth / ONE_PLY;
+    int lower_plies = probe.lower_plies;
+    int upper_plies = probe.upper_plies;
+    if (probe.lower_value > SCORE_MATE_BOUND && lower_plies < plies) lower_plies = plies;
+    if (probe.upper_value < -SCORE_MATE_BOUND && upper_plies < plies) upper_plies = plies;
+    const int lower = lower_plies >= plies ? score_from_table(probe.lower_value, height) : -SCORE_MATE;
+    if (lower >= beta) return lower;
+    const int upper = upper_plies >= plies ? score_from_table(probe.upper_value, height) : SCORE_MATE;
+    if (upper <= alpha) return upper;
+    if (lower == upper) return lower;
+    return SCORE_NONE;
+}
+
+// The end of a node that has its best value, its first searched_count
+// moves searched: the best move's ordering statistics and the table store,
+// a lower bound above the old alpha and an upper one below beta. A rule set
+// that learns more from a quiet move's cut-off records it in
+// Rules::record_quiet_cutoff. Inlined: every node ends here.
+template <class Rules>
+[[gnu::always_inline]] inline int search_node_finish(SearchWorker& worker, const NodeFrame& node, int best,
+                                                     Move best_move, int searched_count) {
     const Board& board = worker.board;
+    const int plies = node.depth / ONE_PLY;
     if (best_move != MOVE_NONE) {
-        record_best_move(worker.ordering, best_move, depth / ONE_PLY, height, board);
-        if (best >= beta && move_is_quiet(best_move, board)) {
-            record_cutoff(worker.ordering, searched, searched_count, best_move, board);
-            on_quiet_cutoff();
+        record_best_move(worker.ordering, best_move, plies, node.height, board);
+        if (best >= node.beta && move_is_quiet(best_move, board)) {
+            record_cutoff(worker.ordering, node.searched, searched_count, best_move, board);
+            Rules::record_quiet_cutoff(worker, node, best_move, searched_count);
         }
     }
-    const int lower = best > old_alpha ? score_to_table(best, height) : TT_LOWER_NONE;
-    const int upper = best < beta ? score_to_table(best, height) : TT_UPPER_NONE;
-    tt_store(*worker.table, board.key, best_move, depth / ONE_PLY, lower, upper);
+    const int lower = best > node.old_alpha ? score_to_table(best, node.height) : TT_LOWER_NONE;
+    const int upper = best < node.beta ? score_to_table(best, node.height) : TT_UPPER_NONE;
+    tt_store(*worker.table, board.key, best_move, plies, lower, upper);
+    return best;
 }

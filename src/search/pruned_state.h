@@ -1,4 +1,4 @@
-// What the pruned search ("Frontier Pruning" on) keeps per worker beside
+// What the frontier rule set ("Frontier Pruning" on) keeps per worker beside
 // the ordering tables: the static evaluation of every height, so a node
 // knows whether its side's position improved over two plies, and the move
 // that led to it, whose refutation is tried early.

@@ -10,6 +10,7 @@
 #include "search/ordering.h"
 #include "search/node.h"
 #include "search/search.h"
+#include "search/stop.h"
 #include "search/strength.h"
 #include "search/tt.h"
 
@@ -20,12 +21,6 @@ constexpr int ASPIRATION_MIN_DEPTH = 5;
 constexpr int EASY_MOVE_MARGIN = 150;
 // A best line this far below the previous iteration's value is a fall.
 constexpr int VALUE_DROP_MARGIN = 50;
-
-int mate_distance(int value) {
-    if (value > SCORE_MATE_BOUND) return (SCORE_MATE + 1 - value) / 2;
-    if (value < -SCORE_MATE_BOUND) return -((SCORE_MATE + value) / 2);
-    return 0;
-}
 
 void line_keep_legal(Move* line, Board& board) {
     if (line[0] == MOVE_NONE) return;
@@ -151,15 +146,15 @@ struct RootPass {
 RootResult search_best_move(SearchWorker& worker, const RootPass& pass, int new_depth, Move* child_line) {
     const int alpha = pass.alpha;
     if (pass.full_window || pass.best == SCORE_NONE)
-        return {-search_node(worker, -pass.beta, -alpha, new_depth, 1, child_line, NODE_PV, 0), true};
-    const int value = -search_node(worker, -alpha - 1, -alpha, new_depth, 1, child_line, NODE_CUT, 0);
+        return {-worker.routines.node(worker, -pass.beta, -alpha, new_depth, 1, child_line, NODE_PV, 0), true};
+    const int value = -worker.routines.node(worker, -alpha - 1, -alpha, new_depth, 1, child_line, NODE_CUT, 0);
     if (worker.aborted || value <= alpha) return {value, true};
     RootList& root = worker.root;
     root.best_changed = true;
     root.easy_move = false;
     root.stop_soon = false;
     announce_current_move(worker);
-    return {-search_node(worker, -pass.beta, -alpha, new_depth, 1, child_line, NODE_PV, 0), true};
+    return {-worker.routines.node(worker, -pass.beta, -alpha, new_depth, 1, child_line, NODE_PV, 0), true};
 }
 
 // Several lines: the first `lines` moves get a full window, every later one
@@ -167,12 +162,12 @@ RootResult search_best_move(SearchWorker& worker, const RootPass& pass, int new_
 // again when it beats that value, so each kept line has an exact value.
 RootResult search_line_move(SearchWorker& worker, const RootPass& pass, int new_depth, Move* child_line) {
     if (worker.root_line_count < pass.lines)
-        return {-search_node(worker, -SCORE_MATE, SCORE_MATE, new_depth, 1, child_line, NODE_PV, 0), true};
+        return {-worker.routines.node(worker, -SCORE_MATE, SCORE_MATE, new_depth, 1, child_line, NODE_PV, 0), true};
     const int alpha = worker.root_lines[pass.lines - 1].value;
-    const int value = -search_node(worker, -alpha - 1, -alpha, new_depth, 1, child_line, NODE_CUT, 0);
+    const int value = -worker.routines.node(worker, -alpha - 1, -alpha, new_depth, 1, child_line, NODE_CUT, 0);
     if (worker.aborted || value <= alpha) return {value, false};
     announce_current_move(worker);
-    return {-search_node(worker, -SCORE_MATE, SCORE_MATE, new_depth, 1, child_line, NODE_PV, 0), true};
+    return {-worker.routines.node(worker, -SCORE_MATE, SCORE_MATE, new_depth, 1, child_line, NODE_PV, 0), true};
 }
 
 // Takes the single line's result of the i-th move; true when the pass ends
@@ -223,6 +218,7 @@ int root_search(SearchWorker& worker, int depth, bool full_window, int alpha, in
     const int lines = worker.helper_index != 0 ? 1 : std::min(worker.shared->limits.multipv, list.size);
     RootPass pass{depth, lines, full_window, alpha, SCORE_NONE, beta};
 
+    worker.routines.start(worker);
     const bool in_check = start_root_pass(worker);
     if (lines > 1) worker.root_line_count = 0;
     const bool single_reply = in_check && list.size == 1 && worker.shared->limits.single_reply_extension;
@@ -232,10 +228,10 @@ int root_search(SearchWorker& worker, int depth, bool full_window, int alpha, in
         const Move move = list.moves[i];
         const int new_depth = enter_root_move(worker, i, depth, single_reply);
         UndoRecord undo;
-        move_make(board, move, undo);
+        worker.routines.make(worker, move, undo);
         const RootResult result = lines > 1 ? search_line_move(worker, pass, new_depth, child_line)
                                             : search_best_move(worker, pass, new_depth, child_line);
-        move_unmake(board, move, undo);
+        worker.routines.unmake(worker, move, undo);
         // A search that must end leaves the pass as it is.
         if (worker.aborted) return 0;
         if (lines > 1) take_line_move(worker, pass, i, result, child_line);
@@ -352,6 +348,7 @@ static int node_check_period(const SharedSearch& shared) {
 
 void helper_search(SharedSearch& shared, SearchWorker& worker, const Board& position) {
     worker_init(worker, shared);
+    worker.routines = search_routines(shared.limits);
     // A helper looks for the stop at every node, so that helpers beyond the
     // free cores still leave as soon as they run, and reports its nodes as
     // often as the main thread checks its node cap.
@@ -414,6 +411,7 @@ void search_prepare(SharedSearch& shared, SearchWorker& worker, const Board& pos
     shared.stop_requested = false;
     shared.searched_nodes = 0;
     worker_init(worker, shared);
+    worker.routines = search_routines(shared.limits);
 
     RootList& root = worker.root;
     worker.board = position;
@@ -427,6 +425,9 @@ void search_prepare(SharedSearch& shared, SearchWorker& worker, const Board& pos
     if (limits.nodes_capped) {
         worker.check_period = node_check_period(shared);
         worker.nodes_to_check = worker.check_period;
+    } else if (limits.time_capped) {
+        worker.check_period = CLOCK_CHECK_FIRST;
+        worker.nodes_to_check = CLOCK_CHECK_FIRST;
     }
     timer_reset(shared.clock);
     timer_start(shared.clock);

@@ -4,7 +4,7 @@
 
 #include "board/board.h"
 #include "board/move.h"
-#include "search/engine.h"
+#include "search/shared.h"
 #include "search/values.h"
 #include "search/worker.h"
 
@@ -39,5 +39,3 @@ int root_search(SearchWorker& worker, int depth, bool full_window, int alpha = -
 void line_keep_legal(Move* line, Board& board);
 // Plants the moves of the line into the table, deepest position first.
 void line_store_in_table(TransTable& table, const Move* line, Board& board);
-// Moves to mate for a mate score (negative when mated), else 0.
-int mate_distance(int value);

@@ -1,22 +1,23 @@
-// The full-width principal-variation search below the root.
+// The principal-variation search below the root: one node search and one
+// quiescence, templates of a rule set (search/design_rules.h,
+// search/frontier_rules.h) that takes the evaluation (search/evaluator.h)
+// as its parameter. The pair is chosen once per search, so no node tests an
+// option.
 #pragma once
 
-#include "board/board.h"
-#include "board/move.h"
-#include "board/cells.h"
-#include "search/values.h"
+#include "search/limits.h"
 #include "search/worker.h"
 
-// Fail-soft alpha-beta value of the worker's board for the side to move. depth is
-// in quarter plies, height the distance from the root (1 for the root's
-// children); line receives the principal variation, 0-terminated; kind is
-// NODE_PV, NODE_CUT or NODE_ALL; a capture onto recapture_cell counts as a
-// recapture (0 none).
-int search_node(SearchWorker& worker, int alpha, int beta, int depth, int height, Move* line, NodeKind kind,
-                Cell recapture_cell);
-
-// The verification of a null-move cut-off for a side with a single piece:
-// a plain search of every move with the check extension only, children as
-// all nodes. Writes the move that raised alpha (0 none) into best_move.
-int search_verify(SearchWorker& worker, int alpha, int beta, int depth, int height, Move* line,
-                  Move hash_move, Move& best_move);
+// The node search and quiescence for the options of the limits: "Frontier
+// Pruning" picks the rule set; the evaluation is the hand-written one, its
+// weights ("Tuned Evaluation") set in the worker's caches.
+//
+// routines.node(worker, alpha, beta, depth, height, line, kind,
+// recapture_cell): fail-soft alpha-beta value of the worker's board for the
+// side to move. depth is in quarter plies, height the distance from the
+// root (1 for the root's children); line receives the principal variation,
+// 0-terminated; kind is NODE_PV, NODE_CUT or NODE_ALL; a capture onto
+// recapture_cell counts as a recapture (0 none).
+// routines.quiescence(worker, alpha, beta, qdepth, height, line): the same
+// for the quiescence search, qdepth 0 at its first ply.
+SearchRoutines search_routines(const SearchLimits& limits);

@@ -1,16 +1,7 @@
 #include "search/selective.h"
 
 #include "board/cells.h"
-#include "eval/eval.h"
 #include "rules/check.h"
-
-bool null_move_allowed(const Board& board, const EvalCaches& caches, int alpha, int beta, int depth, NodeKind kind, bool in_check) {
-    if (depth < NULL_MOVE_MIN_DEPTH || kind == NODE_PV || in_check) return false;
-    if (beta < -SCORE_MATE_BOUND || beta > SCORE_MATE_BOUND) return false;
-    // Pawns do not count: with king and pawns only, zugzwang is the rule.
-    if (board.piece_count[board.side_to_move] < 2) return false;
-    return depth <= NULL_MOVE_EVAL_GATE || eval_position(board, alpha, beta, caches) >= beta;
-}
 
 bool null_move_needs_verification(const Board& board, int depth) {
     return depth > VERIFY_MIN_DEPTH && board.piece_count[board.side_to_move] == 2;

@@ -5,7 +5,6 @@
 
 #include "board/board.h"
 #include "board/move.h"
-#include "eval/eval.h"
 #include "search/values.h"
 
 // Null move: the child is searched NULL_MOVE_DEPTH_CUT shallower than the
@@ -35,7 +34,16 @@ constexpr int SECOND_REDUCTION_HISTORY_LIMIT = 2500;
 // when beta is no mate score, the side to move has a piece besides its king
 // and pawns and, above four plies, its static evaluation reaches beta (the
 // only condition that evaluates the position).
-bool null_move_allowed(const Board& board, const EvalCaches& caches, int alpha, int beta, int depth, NodeKind kind, bool in_check);
+// evaluate() gives the static evaluation within the node's window.
+template <class Evaluate>
+inline bool null_move_allowed(const Board& board, int beta, int depth, NodeKind kind, bool in_check,
+                              Evaluate&& evaluate) {
+    if (depth < NULL_MOVE_MIN_DEPTH || kind == NODE_PV || in_check) return false;
+    if (beta < -SCORE_MATE_BOUND || beta > SCORE_MATE_BOUND) return false;
+    // Pawns do not count: with king and pawns only, zugzwang is the rule.
+    if (board.piece_count[board.side_to_move] < 2) return false;
+    return depth <= NULL_MOVE_EVAL_GATE || evaluate() >= beta;
+}
 // A successful null move of a side with a single piece, above five plies.
 bool null_move_needs_verification(const Board& board, int depth);
 

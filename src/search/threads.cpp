@@ -1,26 +1,40 @@
 #include "search/threads.h"
 
+#include <algorithm>
+#include <new>
+#include <system_error>
+
 #include "search/root.h"
 
 SearchThreads::~SearchThreads() { shutdown(); }
 
-void SearchThreads::resize(SharedSearch& shared, int count) {
-    if (count == size() && shared_ == &shared) return;
+int SearchThreads::resize(SharedSearch& shared, int count) {
+    if (count == size() && shared_ == &shared) return count;
     shutdown();
     shared_ = &shared;
-    shared.helper_count = count;
     // Workers are kept when the count falls: their caches are allocated once.
-    while (static_cast<int>(workers_.size()) < count) {
-        workers_.push_back(std::make_unique<SearchWorker>());
-        SearchWorker& worker = *workers_.back();
-        eval_caches_allocate(worker.caches);
+    try {
+        while (static_cast<int>(workers_.size()) < count) {
+            auto worker = std::make_unique<SearchWorker>();
+            if (!eval_caches_try_allocate(worker->caches)) break;
+            workers_.push_back(std::move(worker));
+        }
+    } catch (const std::bad_alloc&) {
+        // As many workers as there was memory for.
     }
     quitting_ = false;
-    for (int i = 0; i < count; ++i) {
+    const int ready = std::min(count, static_cast<int>(workers_.size()));
+    for (int i = 0; i < ready; ++i) {
         worker_init(*workers_[i], shared);
         workers_[i]->helper_index = i + 1;
-        threads_.emplace_back(&SearchThreads::run, this, i, search_id_);
+        try {
+            threads_.emplace_back(&SearchThreads::run, this, i, search_id_);
+        } catch (const std::system_error&) {
+            break;
+        }
     }
+    shared.helper_count = size();
+    return size();
 }
 
 void SearchThreads::search(SharedSearch& shared, SearchWorker& main, const Board& position,

@@ -12,11 +12,8 @@
 #include <vector>
 
 #include "board/board.h"
-#include "search/engine.h"
+#include "search/shared.h"
 #include "search/worker.h"
-
-// The most threads a search may use, the main one included.
-constexpr int THREADS_LIMIT = 256;
 
 class SearchThreads {
 public:
@@ -27,7 +24,9 @@ public:
 
     // Keeps `count` helpers waiting on `shared` (0 for a one-thread search).
     // Only between searches; threads start or end only when the count changes.
-    void resize(SharedSearch& shared, int count);
+    // Returns the helpers waiting: fewer than `count` when the system has
+    // no memory or threads left for the others.
+    int resize(SharedSearch& shared, int count);
     int size() const { return static_cast<int>(threads_.size()); }
     // The whole search of the position under the limits on `main` and the
     // helpers, which stop when the main thread ends it; the deepest line a

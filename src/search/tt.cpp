@@ -1,6 +1,7 @@
 #include "search/tt.h"
 
 #include <bit>
+#include <cerrno>
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
@@ -89,14 +90,26 @@ int tt_entries_for_hash(int hash_megabytes) {
 }
 
 void tt_allocate(TransTable& table, int hash_megabytes) {
-    // A table is sized once; later Hash values have no effect.
-    if (table.entries != nullptr) return;
+    // A table is sized once; later Hash values have no effect. The message
+    // is allocate_or_die's.
+    if (!tt_try_allocate(table, hash_megabytes)) exit_fatal("my_malloc(): malloc(): %s\n", strerror(errno));
+}
+
+bool tt_try_allocate(TransTable& table, int hash_megabytes) {
+    if (table.entries != nullptr) return true;
     const int n = tt_entries_for_hash(hash_megabytes);
     table.entries = static_cast<TransSlot*>(
-        allocate_or_die(static_cast<size_t>(n + TT_CLUSTER_SIZE - 1) * sizeof(TransSlot)));
+        allocate_or_null(static_cast<size_t>(n + TT_CLUSTER_SIZE - 1) * sizeof(TransSlot)));
+    if (table.entries == nullptr) return false;
     table.count = n + TT_CLUSTER_SIZE - 1;
     table.mask = n - 1;
     tt_clear(table);
+    return true;
+}
+
+int tt_megabytes(const TransTable& table) {
+    if (table.entries == nullptr) return 0;
+    return static_cast<int>((static_cast<int64_t>(table.mask) + 1) * static_cast<int64_t>(sizeof(TransSlot)) >> 20);
 }
 
 void tt_release(TransTable& table) {

@@ -75,6 +75,11 @@ int tt_entries_for_hash(int hash_megabytes);
 // Allocates the table for the Hash option and clears it. Only the first call
 // takes memory; later calls leave the table as it is.
 void tt_allocate(TransTable& table, int hash_megabytes);
+// The same, but false, the table left without memory, when the system has
+// no block that large.
+bool tt_try_allocate(TransTable& table, int hash_megabytes);
+// The megabytes the table's entries take (0 without memory).
+int tt_megabytes(const TransTable& table);
 // Gives the memory back; the table is as after tt_init.
 void tt_release(TransTable& table);
 // Every entry empty, generation 0, used 0.

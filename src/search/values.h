@@ -19,3 +19,6 @@ enum NodeKind { NODE_PV, NODE_CUT, NODE_ALL };
 constexpr NodeKind child_kind(NodeKind kind) {
     return kind == NODE_CUT ? NODE_ALL : kind == NODE_ALL ? NODE_CUT : NODE_PV;
 }
+
+// What a best line's value is: at most, at least or exactly the true one.
+enum Bound { BOUND_NONE, BOUND_UPPER, BOUND_LOWER, BOUND_EXACT };

@@ -9,19 +9,18 @@
 #include "board/board.h"
 #include "board/move.h"
 #include "eval/eval.h"
-#include "search/engine.h"
+#include "search/shared.h"
 #include "search/ordering.h"
 #include "search/pruned_state.h"
-#include "search/time_rules.h"
+#include "search/time_plan.h"
 #include "search/values.h"
 
 constexpr int CHECK_PERIOD = 10000;
+// A search against the clock checks after this many nodes first, then as
+// many as it searched in a millisecond so far: the clock is read about
+// every millisecond at any node rate, a slow machine's or a loaded one's.
+constexpr int CLOCK_CHECK_FIRST = 1000;
 
-// What a best line's value is: at most, at least or exactly the true one.
-enum Bound { BOUND_NONE, BOUND_UPPER, BOUND_LOWER, BOUND_EXACT };
-constexpr int ITERATION_LIMIT = 63;
-// A limited strength weighs its best few root moves, each with an exact value.
-constexpr int STRENGTH_CANDIDATES = 4;
 
 struct BestLine {
     Move move;  // MOVE_NONE until a root move has a result
@@ -44,7 +43,7 @@ struct RootList {
     bool best_changed;
     bool easy_move;
     bool stop_soon;
-    TimeRulesState clock_rules;
+    SoftHardState soft_hard;
 };
 
 // A root move's exact value and line, kept when several lines are reported.
@@ -52,6 +51,21 @@ struct RootLine {
     Move move;
     int value;
     Move line[LINE_CAPACITY];  // starts with move, 0-terminated
+};
+
+struct SearchWorker;
+struct UndoRecord;
+
+// A node search and its quiescence, of one rule set and evaluation
+// (search/search.h); the arguments are search_node's and qsearch_node's.
+struct SearchRoutines {
+    int (*node)(SearchWorker& worker, int alpha, int beta, int depth, int height, Move* line, NodeKind kind,
+                Cell recapture_cell);
+    int (*quiescence)(SearchWorker& worker, int alpha, int beta, int qdepth, int height, Move* line);
+    // The evaluation's hooks for the root (search/evaluator.h).
+    void (*start)(SearchWorker& worker);
+    void (*make)(SearchWorker& worker, Move move, UndoRecord& undo);
+    void (*unmake)(SearchWorker& worker, Move move, const UndoRecord& undo);
 };
 
 struct SearchWorker {
@@ -67,6 +81,9 @@ struct SearchWorker {
     int helper_index;
     // shared->table, held here so a node reaches it in one step.
     TransTable* table;
+    // The searches of the rule set and evaluation the limits chose, for the
+    // root to call; below the root each calls itself directly.
+    SearchRoutines routines;
     Board board;
     // Keys from this index of board.key_history on lie inside the search
     // tree; a match before it is a game position (see search_draw).
@@ -118,30 +135,9 @@ struct SearchWorker {
 void worker_init(SearchWorker& worker, SharedSearch& shared);
 // Clears the records of one search (best line, root flags, counters).
 void worker_reset(SearchWorker& worker);
-// The check made every check_period nodes: statistics, waiting commands,
-// hard limits. Sets `aborted` when the search must end; before the first
-// iteration is complete, only once a root move has a value and only for a
-// stop, the ceiling or the node cap.
-void search_poll(SearchWorker& worker);
 // Adds the worker's nodes since its last call to the shared sum; returns
 // the sum, every thread's nodes as far as they are known.
 int64_t worker_publish_nodes(SearchWorker& worker);
-// The stop rules, inside an iteration (its number given) or once one is
-// done: they set the root's stop_soon; true when the search ends now.
-bool search_stop_rules(SearchWorker& worker, int iteration, bool iteration_done);
 // Recomputes total_nodes, elapsed, nps and cpu_load from the shared clock
 // and the node counts.
 void progress_update(SearchWorker& worker);
-
-// Node accounting at the entry of every node below the root; true when the
-// search must end, and the node then returns at once.
-inline bool search_count_node(SearchWorker& worker, int height) {
-    ++worker.nodes;
-    if (height > worker.max_height) worker.max_height = height;
-    if (--worker.nodes_to_check <= 0) {
-        worker.nodes_to_check += worker.check_period;
-        search_poll(worker);
-        return worker.aborted;
-    }
-    return false;
-}

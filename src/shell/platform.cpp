@@ -1,6 +1,19 @@
 #include "shell/platform.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <ctime>
+#include <thread>
+
+namespace {
+
+int columns_from_environment() {
+    const char* columns = std::getenv("COLUMNS");
+    const int value = columns != nullptr ? std::atoi(columns) : 0;
+    return value > 0 ? value : 80;
+}
+
+}  // namespace
 
 #ifdef _WIN32
 #include <io.h>
@@ -24,7 +37,25 @@ bool file_commit(FILE* file, const std::string& temp_path, const std::string& pa
 }
 
 bool stderr_is_terminal() { return _isatty(_fileno(stderr)) != 0; }
+
+int stderr_terminal_columns() {
+    CONSOLE_SCREEN_BUFFER_INFO info;
+    if (GetConsoleScreenBufferInfo(GetStdHandle(STD_ERROR_HANDLE), &info)) return info.srWindow.Right - info.srWindow.Left + 1;
+    return columns_from_environment();
+}
+
+int cpu_cores_available() {
+    DWORD_PTR process = 0, system = 0;
+    if (GetProcessAffinityMask(GetCurrentProcess(), &process, &system) && process != 0) {
+        int cores = 0;
+        for (; process != 0; process &= process - 1) ++cores;
+        return cores;
+    }
+    return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+}
 #else
+#include <sched.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -51,6 +82,20 @@ bool file_commit(FILE* file, const std::string& temp_path, const std::string& pa
 }
 
 bool stderr_is_terminal() { return isatty(STDERR_FILENO) != 0; }
+
+int stderr_terminal_columns() {
+    winsize size{};
+    if (ioctl(STDERR_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) return size.ws_col;
+    return columns_from_environment();
+}
+
+int cpu_cores_available() {
+#ifdef __linux__
+    cpu_set_t cores;
+    if (sched_getaffinity(0, sizeof cores, &cores) == 0) return std::max(1, CPU_COUNT(&cores));
+#endif
+    return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+}
 
 uint32_t clock_ms() {
     timespec now{};

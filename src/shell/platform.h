@@ -17,5 +17,11 @@ FILE* file_create_beside(const std::string& path, std::string& temp_path);
 // Flushes the file to the disk, closes it and renames it to `path`; false
 // (errno set) when any step fails.
 bool file_commit(FILE* file, const std::string& temp_path, const std::string& path);
+// The processor cores this process may run on (its affinity mask, as
+// taskset sets it), at least 1.
+int cpu_cores_available();
 // Standard error is a terminal (not a pipe or a file).
 bool stderr_is_terminal();
+// The width of the terminal on standard error in characters: its window,
+// else $COLUMNS, else 80.
+int stderr_terminal_columns();

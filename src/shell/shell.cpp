@@ -60,33 +60,35 @@ void exit_fatal(const char* format, ...) {
     exit(1);
 }
 
-void* allocate_or_die(size_t size) {
+void* allocate_or_null(size_t size) {
 #ifdef __linux__
-    void* block = size >= HUGE_PAGE_SIZE ? allocate_on_huge_pages(size) : malloc(size == 0 ? 1 : size);
+    return size >= HUGE_PAGE_SIZE ? allocate_on_huge_pages(size) : malloc(size == 0 ? 1 : size);
 #else
-    void* block = malloc(size == 0 ? 1 : size);
+    return malloc(size == 0 ? 1 : size);
 #endif
+}
+
+void* allocate_or_die(size_t size) {
+    void* block = allocate_or_null(size);
     // The message keeps the engine's long-standing wording, which scripts match.
     if (block == nullptr) exit_fatal("my_malloc(): malloc(): %s\n", strerror(errno));
     return block;
 }
 
-bool read_line(FILE* stream, char* buffer, int size) {
-    // The read length is fixed so that long lines split the same way
-    // everywhere; a smaller buffer is never overrun.
-    int length = size < LINE_BUFFER_SIZE ? size : LINE_BUFFER_SIZE;
-    if (fgets(buffer, length, stream) == nullptr) {
-        if (feof(stream)) return false;
+bool read_line(FILE* stream, std::string& line) {
+    line.clear();
+    // A character at a time: a NUL byte inside a line must not hide its end.
+    int c;
+    while ((c = getc(stream)) != EOF && c != '\n') line.push_back(static_cast<char>(c));
+    if (c == EOF) {
         // The message keeps the engine's long-standing wording, which scripts match.
-        exit_fatal("my_file_read_line(): fgets(): %s\n", strerror(errno));
+        if (ferror(stream)) exit_fatal("my_file_read_line(): fgets(): %s\n", strerror(errno));
+        // A last line without its newline is still a line.
+        if (line.empty()) return false;
     }
-    char* end = strchr(buffer, '\n');
-    if (end != nullptr) {
-        // GUIs and bridges on POSIX sometimes send CRLF; whole-line commands
-        // such as "isready" must still match.
-        if (end > buffer && end[-1] == '\r') end[-1] = '\0';
-        *end = '\0';
-    }
+    // GUIs and bridges on POSIX sometimes send CRLF; whole-line commands
+    // such as "isready" must still match.
+    if (c == '\n' && !line.empty() && line.back() == '\r') line.pop_back();
     return true;
 }
 

@@ -3,9 +3,8 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <string>
 
-// Size of the command loop's line buffer; a read never asks for more.
-constexpr int LINE_BUFFER_SIZE = 65536;
 // Formatting buffer of uci_write; a protocol line must fit in it.
 constexpr int UCI_WRITE_BUFFER_SIZE = 4352;
 
@@ -24,10 +23,13 @@ void exit_fatal_set_hook(FatalHook hook);
 // the result is never null. Blocks of 2 MiB and more are aligned for huge
 // pages where the system has them; std::free releases every block.
 void* allocate_or_die(size_t size);
+// The same block, or null when the system has none that large.
+void* allocate_or_null(size_t size);
 
-// Reads one line (at most 65535 characters) without its line end; false at
-// end of file, a read error is fatal.
-bool read_line(FILE* stream, char* buffer, int size);
+// Reads one whole line, however long, into `line` without its line end;
+// false at end of file, a read error is fatal. The string keeps its
+// capacity, so a reused one stops allocating once it has met the longest line.
+bool read_line(FILE* stream, std::string& line);
 
 // The decimal number at the start of the text as strtol reads it (leading
 // blanks, an optional sign), held within the int range; 0 when the text does

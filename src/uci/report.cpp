@@ -6,7 +6,6 @@
 #include "board/move.h"
 #include "eval/wdl.h"
 #include "rules/attack.h"
-#include "search/root.h"
 #include "search/worker.h"
 #include "shell/shell.h"
 #include "uci/uci.h"
@@ -48,14 +47,18 @@ void write_line(char* text, const Move* line, const UciSession& session) {
     }
 }
 
-// " wdl W D L" for the score with UCI_ShowWDL on, else nothing; a mate is
-// a certain result.
+// " wdl W D L" for the score with UCI_ShowWDL on, else nothing; a root
+// that is a draw whatever is played is a certain draw, a mate a certain
+// result, and otherwise the chances depend on the pieces left.
 void write_wdl(char* text, int size, int value, const UciSession& session) {
     text[0] = 0;
     if (!session.engine.settings.show_wdl) return;
     const int mate = mate_distance(value);
-    const WdlPermille wdl = mate > 0 ? WdlPermille{1000, 0, 0} : mate < 0 ? WdlPermille{0, 0, 1000}
-                                                                 : wdl_from_centipawns(value);
+    const Board& root = session.position;
+    const WdlPermille wdl = wdl_known_draw(root) ? WdlPermille{0, 1000, 0}
+                            : mate > 0           ? WdlPermille{1000, 0, 0}
+                            : mate < 0           ? WdlPermille{0, 0, 1000}
+                                                 : wdl_from_centipawns(value, wdl_pieces(root));
     snprintf(text, size, " wdl %d %d %d", wdl.win, wdl.draw, wdl.loss);
 }
 
@@ -113,7 +116,7 @@ void UciSession::statistics(const SearchWorker& worker) { write_statistics(worke
 void report_bestmove(const UciSession& session) {
     const SearchWorker& worker = session.engine.main();
     write_statistics(worker);
-    const BestLine& best = worker.best;
+    const SearchResult& result = session.result;
     if (worker.root.list.size == 0) {
         // The game is over: say how, so an interface can show the result.
         const Board& board = worker.board;
@@ -124,10 +127,10 @@ void report_bestmove(const UciSession& session) {
         else uci_write(wdl ? "info depth 0 score cp 0 wdl 0 1000 0" : "info depth 0 score cp 0");
     }
     char text[8];
-    write_move(text, best.move, session);
-    if (best.move != MOVE_NONE && best.line[0] == best.move && move_valid(best.line[1])) {
+    write_move(text, result.move, session);
+    if (result.ponder != MOVE_NONE) {
         char ponder[8];
-        write_move(ponder, best.line[1], session);
+        write_move(ponder, result.ponder, session);
         uci_write("bestmove %s ponder %s", text, ponder);
     } else {
         uci_write("bestmove %s", text);

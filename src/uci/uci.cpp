@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 
 #include "rules/fen.h"
 #include "shell/shell.h"
@@ -20,11 +21,25 @@ bool starts_with(const char* line, const char* prefix) {
 
 bool busy(const UciSession& session) { return session.searching || session.bestmove_held; }
 
+// Readies the engine for the current settings; a table or threads the
+// system could not give are named in one "info string" line each, and the
+// engine goes on with what it has.
+void prepare_engine(UciSession& session) {
+    const EngineShortfall shortfall = session.engine.prepare();
+    const EngineSettings& settings = session.engine.settings;
+    if (shortfall.table_megabytes > 0)
+        uci_write("info string Hash %d MB: not enough memory, the table has %d MB", settings.hash_megabytes,
+                  shortfall.table_megabytes);
+    if (shortfall.threads > 0)
+        uci_write("info string Threads %d: not enough memory or threads, searching with %d", settings.threads,
+                  shortfall.threads);
+}
+
 // Answers the "go" with a book move, without a search, when OwnBook is on,
 // a book is read, the position is in it, the go wants a move now (neither
 // ponder nor infinite) and the game is standard chess, which is what
 // Polyglot books hold. A book move has no ponder move.
-bool play_book_move(UciSession& session, const GoRequest& request, const MoveList& allowed) {
+bool play_book_move(UciSession& session, const SearchRequest& request, const MoveList& allowed) {
     const EngineSettings& settings = session.engine.settings;
     if (request.infinite || request.ponder || session.book.entries.empty()) return false;
     if (!settings.own_book || settings.chess960) return false;
@@ -41,26 +56,26 @@ bool play_book_move(UciSession& session, const GoRequest& request, const MoveLis
 // position, then prints or holds the best move; or prints a book move.
 void on_go(UciSession& session, char* line) {
     if (busy(session)) return;
-    session.engine.prepare();
+    prepare_engine(session);
     book_prepare(session);
 
-    GoRequest request;
+    SearchRequest request;
     go_read(line, request);
-    const SearchLimits limits = go_search_limits(request, session.engine.settings, session.position, session.random);
+    const SearchLimits limits = limits_build(request, session.engine.settings, session.position, session.random);
     if (play_book_move(session, request, limits.root_moves)) return;
 
     session.searching = true;
-    session.hold_bestmove = request.infinite || request.ponder;
+    session.hold_at_end = request.infinite || request.ponder;
     session.bestmove_held = false;
-    session.engine.search(session.position, limits);
+    session.result = session.engine.search(session.position, limits);
     session.searching = false;
-    session.bestmove_held = session.hold_bestmove;
+    session.bestmove_held = session.hold_at_end;
     if (!session.bestmove_held) report_bestmove(session);
 }
 
 void on_isready(UciSession& session) {
     if (!busy(session)) {
-        session.engine.prepare();
+        prepare_engine(session);
         book_prepare(session);
     }
     uci_write("readyok");
@@ -75,7 +90,7 @@ void on_ponderhit(UciSession& session) {
     // The search goes on under the time limits computed at "go".
     if (session.searching) {
         session.engine.ponderhit();
-        session.hold_bestmove = false;
+        session.hold_at_end = false;
     } else if (session.bestmove_held) {
         release_held_bestmove(session);
     }
@@ -83,14 +98,14 @@ void on_ponderhit(UciSession& session) {
 
 void on_position(UciSession& session, char* line) {
     if (busy(session)) return;
-    session.engine.prepare();
+    prepare_engine(session);
     uci_position(session.position, line, session.engine.settings.chess960);
 }
 
 void on_stop(UciSession& session) {
     if (session.searching) {
         session.engine.stop();
-        session.hold_bestmove = false;
+        session.hold_at_end = false;
     } else if (session.bestmove_held) {
         release_held_bestmove(session);
     }
@@ -105,7 +120,7 @@ void on_uci(const UciSession& session) {
 
 void on_ucinewgame(UciSession& session) {
     if (busy(session) || !session.engine.prepared()) return;
-    session.engine.prepare();
+    prepare_engine(session);
     session.engine.clear_table();
 }
 
@@ -114,9 +129,9 @@ void on_setoption(UciSession& session, char* line) {
     // isready, ucinewgame, position or go.
     const int row = uci_setoption(session.options, session.engine.settings, line);
     if (row < 0) return;
-    const char* name = OPTION_ROWS[row].name;
-    if (strcmp(name, "Clear Hash") == 0 && session.engine.prepared()) session.engine.clear_table();
-    if (strcmp(name, "OwnBook") == 0 || strcmp(name, "Book File") == 0) session.book_pending = true;
+    const OptionEffect effect = OPTION_ROWS[row].effect;
+    if (effect == OptionEffect::ClearTable && session.engine.prepared()) session.engine.clear_table();
+    if (effect == OptionEffect::BookChanged) session.book_pending = true;
 }
 
 // A command a running search would otherwise drop is kept for after it; so
@@ -183,15 +198,15 @@ void uci_read_command(UciSession& session) {
         on_stop(session);
         return;
     }
-    char* line = session.searching ? session.nested_line : session.idle_line;
-    if (!read_line(stdin, line, LINE_BUFFER_SIZE)) {
+    std::string& line = session.searching ? session.nested_line : session.idle_line;
+    if (!read_line(stdin, line)) {
         // A script that pipes a fixed conversation still gets its answer.
         if (!busy(session)) uci_quit(session);
         session.input_ended = true;
         on_stop(session);
         return;
     }
-    uci_handle_line(session, line);
+    uci_handle_line(session, line.data());
 }
 
 void UciSession::poll_input() {
@@ -200,6 +215,13 @@ void UciSession::poll_input() {
         return;
     }
     while (!engine.stop_requested() && input_waiting()) uci_read_command(*this);
+}
+
+void UciSession::wait_think_time(const SharedSearch& shared) {
+    while (!think_time_over(shared)) {
+        poll_input();
+        std::this_thread::sleep_for(THINK_WAIT_STEP);
+    }
 }
 
 void uci_run_kept_lines(UciSession& session) {

@@ -21,9 +21,11 @@ public:
     Board position;
     EngineOptions options;
     bool searching = false;      // a "go" search is running
-    bool hold_bestmove = false;  // that search was started with infinite or ponder
+    bool hold_at_end = false;    // its best move waits at its end (infinite, ponder)
     bool bestmove_held = false;  // the search has ended and its best move waits
     bool input_ended = false;    // standard input is at its end: stop, then quit
+    // The result of the last search, for its (maybe held) best move.
+    SearchResult result{};
     // The opening book, read at the first isready or go after OwnBook or
     // Book File was set; empty when it is off or its file was refused.
     Book book;
@@ -35,8 +37,8 @@ public:
     std::deque<std::string> kept_lines;
     // The outer command may still be using its line while a nested one is
     // read during its search, so each level has its own buffer.
-    char idle_line[LINE_BUFFER_SIZE];
-    char nested_line[LINE_BUFFER_SIZE];
+    std::string idle_line;
+    std::string nested_line;
 
     void iteration_started(int depth) override;
     void best_line_found(const SearchWorker& worker) override;
@@ -47,6 +49,8 @@ public:
     // The search's periodic look at its input: handles every waiting line
     // until a "stop"; once the input has ended, stops the search.
     void poll_input() override;
+    // A limited strength's think time, answering input meanwhile.
+    void wait_think_time(const SharedSearch& shared) override;
 };
 
 // Default options, the start position, an empty table without memory.

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -112,8 +113,14 @@ TEST(PgnReader, ThousandsOfGamesInOrder) {
 
 // One line per malformed input: which game is refused and why; the games
 // around it are read whole.
+// The text with each '~' a NUL byte.
+std::string with_nul(std::string text) {
+    std::replace(text.begin(), text.end(), '~', '\0');
+    return text;
+}
+
 struct MalformedCase {
-    const char* middle;  // the second of three games
+    std::string middle;  // the second of three games
     const char* error;   // what the second game's error starts with; "" when it is read
 };
 
@@ -127,6 +134,10 @@ const MalformedCase MALFORMED_CASES[] = {
     {"[Event \"x\"]\n\n$3 1. e4 *", "NAG before the first move"},
     {"[Event \"x\"]\n\n(1. d4) 1. e4 *", "variation before the first move"},
     {"[Event \"x\"]\n\n1. e4 @ e5 *", "unexpected character '@'"},
+    {with_nul("[Event \"x\"]\n\n1. e4 {a ~ b} e5 *"), "binary data (a NUL byte) in a comment"},
+    {with_nul("[Event \"x\"]\n\n1. e4 ; a ~ b\n e5 *"), "binary data (a NUL byte) in a comment"},
+    {with_nul("[Event \"x\"]\n\n1. e4 ~ e5 *"), "binary data (a NUL byte)"},
+    {with_nul("[Event \"x\"]\n[White \"a~b\"]\n\n1. e4 *"), "unreadable tag pair"},
     {"[Event \"x\"]\n\n1. e4 $ e5 *", "NAG without a number"},
     {"[Event \"x\"]\n[White unquoted]\n\n1. e4 *", "unreadable tag pair"},
     {"[Event \"x\"]\n[FEN \"8/8/8/8/8/8/8/8 w - - 0 1\"]\n\n1. e4 *", "bad FEN tag: illegal position"},
@@ -167,6 +178,7 @@ TEST(PgnReader, InputThatIsNotPgnAtAll) {
         {"", "no games in the input"},
         {"   \n\n  \r\n", "no games in the input"},
         {std::string("PK\x03\x04\0\0binary", 12), "the input is not PGN: it holds binary data"},
+        {with_nul("[Event \"x\"]\n\n1. e4 {~} *\n[Event \"y\"]\n\n~~~"), "the input is not PGN: it holds binary data"},
         {"Dear reader, this is a letter.\n", "the input is not PGN: no tag pair and no legal move in it"},
         {"%only an escape line\n", "no games in the input"},
     };

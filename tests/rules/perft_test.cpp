@@ -191,6 +191,26 @@ TEST(PerftCommand, TakesTheFenAsOneOrSeveralArguments) {
     for (size_t i = 0; i + 2 < split.size(); ++i) EXPECT_EQ(split[i], joined[i]);
 }
 
+// The castling field's letters in any order; the counts are Stockfish's.
+struct CastlingOrderCase { const char* fen; const char* total; };
+constexpr CastlingOrderCase CASTLING_ORDER_CASES[] = {
+    {"4k3/8/8/8/8/8/8/R3K2R w AH - 0 1", "Nodes searched: 112"},
+    {"4k3/8/8/8/8/8/8/R3K2R w QK - 0 1", "Nodes searched: 112"},
+    {"r3k2r/8/8/8/8/8/8/R3K2R w kqKQ - 0 1", "Nodes searched: 568"},
+    {"r3k2r/8/8/8/8/8/8/R3K2R w haHA - 0 1", "Nodes searched: 568"},
+    {"rkr5/8/8/8/8/8/8/RKR5 w ACac - 0 1", "Nodes searched: 328"},
+    {"5rkr/8/8/8/8/8/8/5RKR w FHfh - 0 1", "Nodes searched: 329"},
+};
+
+TEST(PerftCommand, CastlingLettersInAnyOrder) {
+    for (const CastlingOrderCase& c : CASTLING_ORDER_CASES) {
+        const EngineRun run = engine_run("", {"perft", "2", c.fen});
+        EXPECT_EQ(run.status, 0) << c.fen << ": " << run.err;
+        ASSERT_GE(run.out.size(), 3u) << c.fen;
+        EXPECT_EQ(run.out[run.out.size() - 3], c.total) << c.fen;
+    }
+}
+
 TEST(PerftCommand, BadArgumentsEndWithOneLineAndStatusOne) {
     struct Case { std::vector<std::string> args; const char* error_start; };
     const Case CASES[] = {

@@ -9,6 +9,7 @@
 #include "eval/eval_support.h"
 #include "search/engine.h"
 #include "search/ordering.h"
+#include "search/search.h"
 #include "search/tt.h"
 #include "support/board_check.h"
 
@@ -18,7 +19,7 @@ Engine* engine = nullptr;
 
 }  // namespace
 
-SearchWorker& search_test_reset() {
+SearchWorker& search_test_reset(bool frontier_pruning) {
     if (engine == nullptr) {
         engine = new Engine();
         engine->settings.hash_megabytes = 1;
@@ -29,8 +30,10 @@ SearchWorker& search_test_reset() {
     // The records a search would set up, with no limits and no stop.
     SharedSearch& shared = *worker.shared;
     shared.limits = SearchLimits{};
+    shared.limits.frontier_pruning = frontier_pruning;
     shared.stop_requested = false;
     worker_init(worker, shared);
+    worker.routines = search_routines(shared.limits);
     ordering_clear(worker.ordering);
     // The periodic check would read the test binary's standard input.
     worker.nodes_to_check = INT_MAX;
@@ -57,3 +60,5 @@ Board search_board(const char* fen, const char* moves) {
     }
     return board;
 }
+
+std::string rule_set_name(const ::testing::TestParamInfo<bool>& info) { return info.param ? "Frontier" : "Design"; }

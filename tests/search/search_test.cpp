@@ -7,7 +7,6 @@
 #include "board/move.h"
 #include "eval/eval.h"
 #include "search/node.h"
-#include "search/qsearch.h"
 #include "search/root.h"
 #include "search/search.h"
 #include "search/search_support.h"
@@ -39,18 +38,25 @@ struct Searched {
 Searched search_at(const Board& board, int alpha, int beta, int plies, int height, NodeKind kind) {
     SearchWorker& worker = search_test_worker();
     worker.board = board;
+    worker.routines.start(worker);
     Move line[LINE_CAPACITY];
-    int value = search_node(worker, alpha, beta, plies * ONE_PLY, height, line, kind, 0);
+    int value = worker.routines.node(worker, alpha, beta, plies * ONE_PLY, height, line, kind, 0);
     return {value, line_text(line), worker.nodes};
 }
 
 Searched quiesce(const Board& board, int alpha, int beta, int qdepth, int height) {
     SearchWorker& worker = search_test_worker();
     worker.board = board;
+    worker.routines.start(worker);
     Move line[LINE_CAPACITY];
-    int value = qsearch_node(worker, alpha, beta, qdepth, height, line);
+    int value = worker.routines.quiescence(worker, alpha, beta, qdepth, height, line);
     return {value, line_text(line), worker.nodes};
 }
+
+class QuiescenceSearch : public EachRuleSet {};
+class FullWidthSearch : public EachRuleSet {};
+INSTANTIATE_TEST_SUITE_P(RuleSets, QuiescenceSearch, ::testing::Bool(), rule_set_name);
+INSTANTIATE_TEST_SUITE_P(RuleSets, FullWidthSearch, ::testing::Bool(), rule_set_name);
 
 }  // namespace
 
@@ -109,7 +115,7 @@ TEST(SearchDraw, FiftyMovesRepetitionAndDeadMaterial) {
 // Expected value: a number, or the static evaluation of the position.
 constexpr int STATIC = SCORE_NONE;
 
-TEST(QuiescenceSearch, EdgeCases) {
+TEST_P(QuiescenceSearch, EdgeCases) {
     struct Case {
         const char* what;
         const char* fen;
@@ -128,7 +134,7 @@ TEST(QuiescenceSearch, EdgeCases) {
          30000, -4, 2, STATIC, 1, ""},
     };
     for (const Case& c : CASES) {
-        search_test_reset();
+        search_test_reset(GetParam());
         Board board = search_board(c.fen);
         int static_value = eval_position(board, c.alpha, c.beta);
         Searched result = quiesce(board, c.alpha, c.beta, c.qdepth, c.height);
@@ -137,13 +143,13 @@ TEST(QuiescenceSearch, EdgeCases) {
         EXPECT_EQ(result.line, c.line) << c.what;
     }
 
-    search_test_reset();
+    search_test_reset(GetParam());
     Board board = search_board("4k3/8/3q4/4q3/3P4/8/8/4K3 w - - 0 1");
     Searched result = quiesce(board, -30000, 30000, -4, 2);
     EXPECT_EQ(result.line.substr(0, 4), "d4e5") << "a pawn takes a defended queen";
 }
 
-TEST(FullWidthSearch, MateStalemateAndTheirValues) {
+TEST_P(FullWidthSearch, MateStalemateAndTheirValues) {
     struct Case { const char* fen; int plies; int height; int value; const char* line; };
     const Case CASES[] = {
         {"6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1", 2, 1, 29998, "a1a8"},   // mates at height 2
@@ -152,7 +158,7 @@ TEST(FullWidthSearch, MateStalemateAndTheirValues) {
         {"7k/5K2/8/8/8/8/8/6R1 b - - 0 1", 3, 1, -29997, "h8h7 g1h1"},
     };
     for (const Case& c : CASES) {
-        search_test_reset();
+        search_test_reset(GetParam());
         Board board = search_board(c.fen);
         Searched result = search_at(board, -SCORE_MATE, SCORE_MATE, c.plies, c.height, NODE_PV);
         EXPECT_EQ(result.value, c.value) << c.fen;
@@ -160,21 +166,29 @@ TEST(FullWidthSearch, MateStalemateAndTheirValues) {
     }
 }
 
-TEST(FullWidthSearch, StoresExactLowerOrUpperBoundByTheWindow) {
-    struct Case { int alpha, beta; NodeKind kind; int plies; bool lower, upper, move; };
+TEST_P(FullWidthSearch, StoresExactLowerOrUpperBoundByTheWindow) {
+    // frontier_settled: the frontier's static cut-off or razoring settles
+    // the node before any move, and nothing is stored.
+    struct Case { int alpha, beta; NodeKind kind; int plies; bool lower, upper, move, frontier_settled; };
     constexpr Case CASES[] = {
-        {-30000, 30000, NODE_PV, 2, true, true, true},
-        {-1001, -1000, NODE_CUT, 1, true, false, true},   // fails high on a move
-        {-1001, -1000, NODE_CUT, 2, true, false, false},  // fails high on the null move
-        {1000, 1001, NODE_CUT, 1, false, true, false},    // fails low
-        {1000, 1001, NODE_ALL, 2, false, true, false},
+        {-30000, 30000, NODE_PV, 2, true, true, true, false},
+        {-1001, -1000, NODE_CUT, 1, true, false, true, true},    // fails high on a move
+        {-1001, -1000, NODE_CUT, 2, true, false, false, true},   // fails high on the null move
+        {1000, 1001, NODE_CUT, 1, false, true, false, true},     // fails low
+        {1000, 1001, NODE_ALL, 2, false, true, false, true},
+        {-30000, -1000, NODE_CUT, 2, true, false, false, false}, // a mate bound: no frontier rule acts
+        {1000, 30000, NODE_ALL, 2, false, true, false, false},
     };
     for (const Case& c : CASES) {
-        search_test_reset();
+        search_test_reset(GetParam());
         Board board = search_board(START);
         Searched result = search_at(board, c.alpha, c.beta, c.plies, 1, c.kind);
         TransProbe probe;
-        ASSERT_TRUE(tt_probe(search_test_table(), board.key, probe));
+        if (GetParam() && c.frontier_settled) {
+            EXPECT_FALSE(tt_probe(search_test_table(), board.key, probe)) << c.alpha << " " << c.plies;
+            continue;
+        }
+        ASSERT_TRUE(tt_probe(search_test_table(), board.key, probe)) << c.alpha << " " << c.plies;
         EXPECT_EQ(probe.lower_plies, c.lower ? c.plies : TT_PLIES_NONE) << c.alpha << " " << c.plies;
         EXPECT_EQ(probe.upper_plies, c.upper ? c.plies : TT_PLIES_NONE) << c.alpha << " " << c.plies;
         if (c.lower) {
@@ -187,7 +201,7 @@ TEST(FullWidthSearch, StoresExactLowerOrUpperBoundByTheWindow) {
     }
 }
 
-TEST(FullWidthSearch, TableCutOffsOnlyOutsideThePrincipalVariation) {
+TEST_P(FullWidthSearch, TableCutOffsOnlyOutsideThePrincipalVariation) {
     struct Case { int stored_plies, lower, upper, search_plies, alpha, beta; NodeKind kind; bool cut; int value; };
     constexpr Case CASES[] = {
         {10, 5000, 5000, 2, -30000, 30000, NODE_PV, false, 0},  // PV nodes never take a table value
@@ -199,7 +213,7 @@ TEST(FullWidthSearch, TableCutOffsOnlyOutsideThePrincipalVariation) {
         {10, 100, 200, 2, 140, 160, NODE_CUT, false, 0},        // bounds straddle the window
     };
     for (const Case& c : CASES) {
-        search_test_reset();
+        search_test_reset(GetParam());
         Board board = search_board(START);
         tt_store(search_test_table(), board.key, MOVE_NONE, c.stored_plies, c.lower, c.upper);
         Searched result = search_at(board, c.alpha, c.beta, c.search_plies, 1, c.kind);
@@ -212,14 +226,14 @@ TEST(FullWidthSearch, TableCutOffsOnlyOutsideThePrincipalVariation) {
     }
 }
 
-TEST(FullWidthSearch, AnIllegalTableMoveIsNeverPlayedOrReported) {
+TEST_P(FullWidthSearch, AnIllegalTableMoveIsNeverPlayedOrReported) {
     // A false key match can bring any move; these are not legal at the start.
     const char* const MOVES[] = {"e4e5", "e2e5", "e1g1", "a1a3", "d8d7"};
-    search_test_reset();
+    search_test_reset(GetParam());
     Board board = search_board(START);
     Searched clean = search_at(board, -SCORE_MATE, SCORE_MATE, 3, 1, NODE_PV);
     for (const char* text : MOVES) {
-        search_test_reset();
+        search_test_reset(GetParam());
         Board planted = search_board(START);
         tt_store(search_test_table(), planted.key, move_from_text(text, planted), 20, TT_LOWER_NONE, TT_UPPER_NONE);
         Searched result = search_at(planted, -SCORE_MATE, SCORE_MATE, 3, 1, NODE_PV);

@@ -6,7 +6,6 @@
 #include "rules/attack.h"
 #include "search/ordering.h"
 #include "search/records.h"
-#include "search/search.h"
 #include "search/search_support.h"
 #include "search/selective.h"
 #include "search/tt.h"
@@ -23,6 +22,9 @@ bool in_check(const Board& board) {
     check_info_build(checkers, board);
     return checkers.checker_count > 0;
 }
+
+class NullMoveCutOff : public EachRuleSet {};
+INSTANTIATE_TEST_SUITE_P(RuleSets, NullMoveCutOff, ::testing::Bool(), rule_set_name);
 
 }  // namespace
 
@@ -47,7 +49,8 @@ TEST(NullMove, TriedOnlyWhereAPassCanBeTrusted) {
     for (const Case& c : CASES) {
         search_test_reset();
         Board board = search_board(c.fen);
-        EXPECT_EQ(null_move_allowed(board, EVAL_NO_CACHES, c.beta - 1, c.beta, c.depth, c.kind, in_check(board)), c.tried) << c.what;
+        const auto evaluate = [&] { return eval_position(board, c.beta - 1, c.beta); };
+        EXPECT_EQ(null_move_allowed(board, c.beta, c.depth, c.kind, in_check(board), evaluate), c.tried) << c.what;
     }
 }
 
@@ -65,17 +68,21 @@ TEST(NullMove, VerifiedAboveFivePliesForASinglePiece) {
     }
 }
 
-TEST(NullMove, CutOffValueIsCappedUnlessVerified) {
+TEST_P(NullMoveCutOff, CappedUnlessVerified) {
     // The position after the pass is planted in the table as lost for black,
     // so the null-move search comes back with a mate score.
-    struct Case { const char* fen; int depth; bool capped; };
+    // frontier_settled: the frontier's static cut-off settles the node
+    // before its null move, and nothing is stored.
+    struct Case { const char* fen; int depth; bool capped, frontier_settled; };
     const Case CASES[] = {
-        {"k7/8/1K6/8/8/8/8/7R w - - 0 1", 20, true},   // one piece, five plies: not verified
-        {"k7/8/1K6/8/8/8/8/7R w - - 0 1", 24, false},  // verified: its own value and move
-        {"k7/8/1K6/8/8/8/8/N6R w - - 0 1", 24, true},  // two pieces: never verified
+        {"k7/8/1K6/8/8/8/8/7R w - - 0 1", 20, true, true},    // one piece, five plies: not verified
+        {"k7/8/1K6/8/8/8/8/7R w - - 0 1", 24, false, true},   // verified: its own value and move
+        {"k7/8/1K6/8/8/8/8/N6R w - - 0 1", 24, true, true},   // two pieces: never verified
+        {"k7/8/1K6/8/8/8/8/7R w - - 0 1", 28, false, false},  // past the frontier's reach
+        {"k7/8/1K6/8/8/8/8/N6R w - - 0 1", 28, true, false},
     };
     for (const Case& c : CASES) {
-        SearchWorker& worker = search_test_reset();
+        SearchWorker& worker = search_test_reset(GetParam());
         Board board = search_board(c.fen);
         Board passed = board;
         NullUndo undo;
@@ -84,9 +91,14 @@ TEST(NullMove, CutOffValueIsCappedUnlessVerified) {
 
         Move line[LINE_CAPACITY];
         worker.board = board;
-        int value = search_node(worker, 0, 1, c.depth, 1, line, NODE_CUT, 0);
+        worker.routines.start(worker);
+        int value = worker.routines.node(worker, 0, 1, c.depth, 1, line, NODE_CUT, 0);
         TransProbe probe;
-        ASSERT_TRUE(tt_probe(search_test_table(), board.key, probe));
+        if (GetParam() && c.frontier_settled) {
+            EXPECT_FALSE(tt_probe(search_test_table(), board.key, probe)) << c.fen << " " << c.depth;
+            continue;
+        }
+        ASSERT_TRUE(tt_probe(search_test_table(), board.key, probe)) << c.fen << " " << c.depth;
         if (c.capped) {
             EXPECT_EQ(value, NULL_MOVE_VALUE_CAP) << c.fen << " " << c.depth;
             EXPECT_EQ(line[0], MOVE_NONE) << c.fen << " " << c.depth;

@@ -23,10 +23,10 @@ FILE* stream_of(const std::string& text) {
 
 // Every line read_line delivers from the text, up to end of file.
 std::vector<std::string> lines_of(const std::string& text) {
-    static char buffer[LINE_BUFFER_SIZE];
+    std::string line;
     std::vector<std::string> lines;
     FILE* f = stream_of(text);
-    while (read_line(f, buffer, LINE_BUFFER_SIZE)) lines.push_back(buffer);
+    while (read_line(f, line)) lines.push_back(line);
     fclose(f);
     return lines;
 }
@@ -52,27 +52,10 @@ std::string written_by_uci_write(const std::string& text) {
 
 }  // namespace
 
-TEST(LineReader, SplitsLongLinesAndKeepsLastLineWithoutNewline) {
-    std::string longline(70000, 'x');
-    FILE* f = stream_of("uci\r\nisready\n" + longline + "\nlast");
-    static char buffer[LINE_BUFFER_SIZE];
-    ASSERT_TRUE(read_line(f, buffer, LINE_BUFFER_SIZE));
-    EXPECT_STREQ(buffer, "uci");
-    ASSERT_TRUE(read_line(f, buffer, LINE_BUFFER_SIZE));
-    EXPECT_STREQ(buffer, "isready");
-    ASSERT_TRUE(read_line(f, buffer, LINE_BUFFER_SIZE));
-    EXPECT_EQ(strlen(buffer), 65535u);
-    ASSERT_TRUE(read_line(f, buffer, LINE_BUFFER_SIZE));
-    EXPECT_EQ(strlen(buffer), 70000u - 65535u);
-    ASSERT_TRUE(read_line(f, buffer, LINE_BUFFER_SIZE));
-    EXPECT_STREQ(buffer, "last");
-    EXPECT_FALSE(read_line(f, buffer, LINE_BUFFER_SIZE));
-    fclose(f);
-}
-
 TEST(LineReader, LineEnds) {
     using Lines = std::vector<std::string>;
-    const std::string FULL(65535, 'y');
+    const std::string LONG(70000, 'y');
+    const std::string WITH_NUL("is\0ready", 8);
     struct Case { const char* what; std::string text; Lines lines; };
     const Case CASES[] = {
         {"nothing", "", {}},
@@ -80,9 +63,9 @@ TEST(LineReader, LineEnds) {
         {"carriage return only before the newline", "a\rb\r\n\rc\n", {"a\rb", "\rc"}},
         {"two carriage returns lose one", "stop\r\r\n", {"stop\r"}},
         {"last line without newline keeps its text", "uci\nquit", {"uci", "quit"}},
-        {"a line that fills the buffer leaves its newline as an empty line", FULL + "\nuci\n",
-         {FULL, "", "uci"}},
-        {"one short of the buffer is one line", FULL.substr(1) + "\nuci\n", {FULL.substr(1), "uci"}},
+        {"a line longer than any buffer stays whole", "uci\r\n" + LONG + "\nlast", {"uci", LONG, "last"}},
+        {"a long line with CRLF", LONG + "\r\nuci\n", {LONG, "uci"}},
+        {"a NUL byte does not hide the line end", WITH_NUL + "\nuci\n", {WITH_NUL, "uci"}},
     };
     for (const Case& c : CASES) {
         SCOPED_TRACE(c.what);
@@ -94,8 +77,8 @@ TEST(LineReaderDeath, ReadErrorIsFatal) {
     // A stream open only for writing fails to read with an error, not end of file.
     FILE* f = fopen("/dev/null", "w");
     ASSERT_NE(f, nullptr);
-    static char buffer[LINE_BUFFER_SIZE];
-    EXPECT_EXIT(read_line(f, buffer, LINE_BUFFER_SIZE), ::testing::ExitedWithCode(1),
+    std::string line;
+    EXPECT_EXIT(read_line(f, line), ::testing::ExitedWithCode(1),
                 "^my_file_read_line\\(\\): fgets\\(\\): Bad file descriptor\n$");
     fclose(f);
 }

@@ -3,7 +3,7 @@
 #include "board/cells.h"
 #include "rules/fen.h"
 #include "search/records.h"
-#include "search/time_rules.h"
+#include "search/time_plan.h"
 #include "uci/go.h"
 
 namespace {
@@ -66,10 +66,10 @@ constexpr TimeCase TIME_CASES[] = {
 };
 
 SearchLimits limits_of(const char* line, int side, bool ponder_option) {
-    GoRequest request;
+    SearchRequest request;
     go_read(line, request);
     SearchLimits limits{};
-    go_limits(request, side, ponder_option, limits);
+    limits_from_request(request, side, ponder_option, limits);
     return limits;
 }
 
@@ -101,10 +101,10 @@ TEST(GoTime, MoveOverheadComesOffFirst) {
         {"go wtime 5000", 0.2, 0.0, 0.0},
     };
     for (const OverheadCase& c : CASES) {
-        GoRequest request;
+        SearchRequest request;
         go_read(c.line, request);
         SearchLimits limits{};
-        go_limits(request, WHITE, false, limits, c.overhead);
+        limits_from_request(request, WHITE, false, limits, c.overhead);
         EXPECT_TRUE(limits.time_capped) << c.line;
         EXPECT_NEAR(limits.time_budget, c.budget, 1e-9) << c.line;
         EXPECT_NEAR(limits.time_ceiling, c.ceiling, 1e-9) << c.line;
@@ -146,7 +146,7 @@ TEST(GoLimits, DepthCapsAndHeldSearches) {
 }
 
 TEST(GoRead, KeywordsAndTheirArguments) {
-    GoRequest request;
+    SearchRequest request;
     go_read("go wtime 1500 btime 2500 winc 100 binc 200 movestogo 7 movetime 999 depth 4 mate 2 ponder infinite",
             request);
     EXPECT_DOUBLE_EQ(request.wtime.value(), 1.5);
@@ -185,13 +185,13 @@ TEST(GoRead, KeywordsAndTheirArguments) {
     EXPECT_TRUE(request.searchmoves.empty());
 }
 
-// Frontier pruning spends a clock by the time rules; a move time, a limited
+// Frontier pruning spends a clock by the soft and hard plan; a move time, a limited
 // strength and the default search keep the plain allocation.
-TEST(GoTime, TimeRulesTakeOnlyAClockOfThePrunedSearch) {
+TEST(GoTime, SoftHardPlanTakesOnlyAClockOfThePrunedSearch) {
     struct RulesCase {
         const char* line;
         bool frontier_pruning, limit_strength;
-        bool time_rules;
+        bool soft_hard_plan;
     };
     constexpr RulesCase CASES[] = {
         {"go wtime 60000 winc 500", true, false, true},
@@ -206,19 +206,39 @@ TEST(GoTime, TimeRulesTakeOnlyAClockOfThePrunedSearch) {
     Board position;
     board_from_fen(position, "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
     for (const RulesCase& c : CASES) {
-        GoRequest request;
+        SearchRequest request;
         go_read(c.line, request);
         EngineSettings settings;
         settings.frontier_pruning = c.frontier_pruning;
         settings.limit_strength = c.limit_strength;
         std::mt19937_64 random(1);
-        const SearchLimits limits = go_search_limits(request, settings, position, random);
-        EXPECT_EQ(limits.time_rules, c.time_rules) << c.line;
-        if (!c.time_rules) continue;
-        const TimeRulesLimits rules = time_rules_limits(*request.wtime, request.winc, request.movestogo,
+        const SearchLimits limits = limits_build(request, settings, position, random);
+        EXPECT_EQ(limits.soft_hard_plan, c.soft_hard_plan) << c.line;
+        if (!c.soft_hard_plan) continue;
+        const SoftHardLimits rules = soft_hard_limits(*request.wtime, request.winc, request.movestogo,
                                                         settings.move_overhead_ms / 1000.0);
         EXPECT_TRUE(limits.time_capped) << c.line;
         EXPECT_DOUBLE_EQ(limits.time_budget, rules.soft) << c.line;
         EXPECT_DOUBLE_EQ(limits.time_ceiling, rules.hard) << c.line;
+    }
+}
+
+// The game's repetition rule comes with frontier pruning, and goes with it
+// under a limited strength, whose levels were measured without either.
+TEST(GoLimits, GameRepetitionRuleFollowsFrontierPruning) {
+    struct Case { bool frontier_pruning, limit_strength, rule; };
+    constexpr Case CASES[] = {{false, false, false}, {true, false, true}, {true, true, false}, {false, true, false}};
+    Board position;
+    board_from_fen(position, "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
+    for (const Case& c : CASES) {
+        SearchRequest request;
+        go_read("go movetime 1000", request);
+        EngineSettings settings;
+        settings.frontier_pruning = c.frontier_pruning;
+        settings.limit_strength = c.limit_strength;
+        std::mt19937_64 random(1);
+        const SearchLimits limits = limits_build(request, settings, position, random);
+        EXPECT_EQ(limits.game_repetition_rule, c.rule) << c.frontier_pruning << c.limit_strength;
+        EXPECT_EQ(limits.frontier_pruning, c.frontier_pruning && !c.limit_strength);
     }
 }

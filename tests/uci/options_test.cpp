@@ -205,3 +205,24 @@ TEST(OptionsDeath, UnknownNameIsFatal) {
     EXPECT_EXIT(option_get(options, "Contempt"), ::testing::ExitedWithCode(1),
                 "^option_get\\(\\): error in option \"Contempt\"\n$");
 }
+
+// What setting a row does in the session besides filling its field.
+TEST(OptionRows, EffectsBesideTheField) {
+    struct Case { const char* name; OptionEffect effect; };
+    constexpr Case CASES[] = {
+        {"Clear Hash", OptionEffect::ClearTable},
+        {"OwnBook", OptionEffect::BookChanged},
+        {"Book File", OptionEffect::BookChanged},
+        {"Hash", OptionEffect::None},
+        {"Threads", OptionEffect::None},
+        {"UCI_Chess960", OptionEffect::None},
+    };
+    for (const Case& c : CASES) {
+        const int row = option_find(c.name);
+        ASSERT_GE(row, 0) << c.name;
+        EXPECT_EQ(OPTION_ROWS[row].effect, c.effect) << c.name;
+    }
+    int with_effect = 0;
+    for (const OptionRow& row : OPTION_ROWS) with_effect += row.effect != OptionEffect::None;
+    EXPECT_EQ(with_effect, 3) << "a row with an effect is missing from the table above";
+}

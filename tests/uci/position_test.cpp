@@ -182,6 +182,18 @@ TEST(PositionPipes, LongMoveListThenSearch) {
     EXPECT_EQ(run.out.back(), "readyok");
 }
 
+// 13,107 plies, 65,558 bytes: longer than any fixed line buffer, Black to
+// move. Of the two moves searched only the side to move's is legal.
+TEST(PositionPipes, LineOverSixtyFourKilobytesIsReadWhole) {
+    const std::string line = knight_shuffle(3276) + " g1f3 g8f6 f3g1";
+    ASSERT_EQ(line.size(), 65558u);
+    const EngineRun run = engine_run(line + "\ngo depth 1 searchmoves e7e5 d2d4\nisready\nquit\n", {}, 60000);
+    EXPECT_EQ(run.status, 0) << run.err;
+    ASSERT_GE(run.out.size(), 2u);
+    EXPECT_EQ(run.out[run.out.size() - 2], "bestmove e7e5");
+    EXPECT_EQ(run.out.back(), "readyok");
+}
+
 TEST(PositionPipes, LongClockThenSearch) {
     const EngineRun run = engine_run("position fen 4k3/8/8/8/8/8/8/4K2R w K - 5000 1\ngo depth 4\nisready\nquit\n");
     EXPECT_EQ(run.status, 0) << run.err;

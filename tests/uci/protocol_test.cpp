@@ -62,6 +62,10 @@ TEST(Protocol, CommandConversations) {
          "position startpos\nposition startpos moves e2e4 e7e5\n"
          "position fen 4k3/8/8/8/8/8/8/4K2R w K - 0 1\nisready\n",
          {"readyok"}},
+        {"castling letters in any order",
+         "position fen 4k3/8/8/8/8/8/8/R3K2R w AH - 0 1\nposition fen r3k2r/8/8/8/8/8/8/R3K2R w kqKQ - 0 1\n"
+         "isready\n",
+         {"readyok"}},
         {"ucinewgame after the tables exist", "isready\nucinewgame\nisready\n", {"readyok", "readyok"}},
     });
 }

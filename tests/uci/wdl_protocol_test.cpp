@@ -83,3 +83,35 @@ TEST(WdlProtocol, OffByDefaultAndListedAsACheck) {
 }
 
 }  // namespace
+
+namespace {
+
+// Positions drawn whatever is played: every score line says so, whatever
+// the score.
+struct DrawnRootCase { const char* position; const char* last_score; };
+const DrawnRootCase DRAWN_ROOT_CASES[] = {
+    {"position fen 4k3/8/8/8/8/8/8/4K3 w - - 0 1",
+     "info depth 3 seldepth 1 score cp 0 wdl 0 1000 0 time 0 nodes 14 pv e1d1"},
+    {"position fen 4k3/8/8/8/8/8/8/4KN2 w - - 0 1",
+     "info depth 3 seldepth 1 score cp 0 wdl 0 1000 0 time 0 nodes 20 pv e1d1"},
+    {"position fen 4k3/8/8/8/8/8/8/3NKN2 w - - 0 1", nullptr},
+    {"position fen 4k3/8/8/8/8/8/r7/4K2R w - - 100 80",
+     "info depth 3 seldepth 1 score cp 0 wdl 0 1000 0 time 0 nodes 26 pv e1d1"},
+    {"position startpos moves g1f3 g8f6 f3g1 f6g8 g1f3 g8f6 f3g1 f6g8", nullptr},
+};
+
+}  // namespace
+
+TEST(WdlProtocol, KnownDrawsAreCertainDraws) {
+    const std::regex drawn(R"(info depth \d+ seldepth \d+ score cp -?\d+( lowerbound| upperbound)? wdl 0 1000 0 .*)");
+    for (const DrawnRootCase& c : DRAWN_ROOT_CASES) {
+        const std::vector<std::string> lines =
+            score_lines(converse({"setoption name UCI_ShowWDL value true", c.position, "go depth 3"}));
+        ASSERT_FALSE(lines.empty()) << c.position;
+        for (const std::string& line : lines) EXPECT_TRUE(std::regex_match(line, drawn)) << c.position << ": " << line;
+        // The time field is the only one that may differ between runs.
+        if (c.last_score != nullptr) {
+            EXPECT_EQ(std::regex_replace(lines.back(), std::regex(" time \\d+ "), " time 0 "), c.last_score);
+        }
+    }
+}

@@ -176,9 +176,11 @@ bool player_ready(Player& player, std::string& problem) {
     return true;
 }
 
-GameOutcome play_game(Player& white, Player& black, const GameSettings& settings) {
-    GameOutcome outcome;
-    PgnGame& pgn = outcome.pgn;
+namespace {
+
+// The record's tags, and the start position's side to move and move number.
+void start_record(PgnGame& pgn, const Player& white, const Player& black, const GameSettings& settings,
+                  const Board& board) {
     pgn.event = "Velmora self-play";
     pgn.round = settings.round;
     pgn.white = white.name;
@@ -186,31 +188,103 @@ GameOutcome play_game(Player& white, Player& black, const GameSettings& settings
     pgn.time_control = control_text(settings.control);
     pgn.fen = settings.fen;
     pgn.start_position = pgn.fen == START_FEN;
-
-    Board board;
-    board_from_fen(board, settings.fen);
     pgn.black_moves_first = board.side_to_move == BLACK;
     size_t move_field = pgn.fen.rfind(' ');
     pgn.first_move_number = move_field == std::string::npos ? 1 : std::max(1, atoi(pgn.fen.c_str() + move_field + 1));
+}
 
-    Player* players[2] = {&white, &black};
-    auto forfeit = [&](int side, const std::string& why, const std::string& detail) {
-        outcome.score = side == WHITE ? -1 : 1;
-        pgn.termination = why;
-        outcome.detail = players[side]->name + ": " + detail;
-    };
+// The side loses by the fault named `why`.
+void forfeit(GameOutcome& outcome, const Player& player, int side, const std::string& why, const std::string& detail) {
+    outcome.score = side == WHITE ? -1 : 1;
+    outcome.pgn.termination = why;
+    outcome.detail = player.name + ": " + detail;
+}
+
+// Both players started and told of a new game; a player that fails loses
+// the game before its first move.
+bool start_players(GameOutcome& outcome, Player* players[2]) {
     for (int side = 0; side < 2; ++side) {
         std::string problem;
         bool ok = player_ready(*players[side], problem) && pipe_send(players[side]->pipe, "ucinewgame") &&
                   synchronise(*players[side]);
-        if (!ok) {
-            ++outcome.faults[side].crashes;
-            drop_player(*players[side]);
-            forfeit(side, "abandoned", problem.empty() ? "no answer before the game" : problem);
-            pgn.result = outcome.score > 0 ? "1-0" : "0-1";
-            return outcome;
-        }
+        if (ok) continue;
+        ++outcome.faults[side].crashes;
+        drop_player(*players[side]);
+        forfeit(outcome, *players[side], side, "abandoned", problem.empty() ? "no answer before the game" : problem);
+        outcome.pgn.result = outcome.score > 0 ? "1-0" : "0-1";
+        return false;
     }
+    return true;
+}
+
+// The rules that end a game before the side to move plays: mate,
+// stalemate, dead material, fifty moves, threefold repetition and the
+// length cap. Sets the termination (and a mate's score) when one does.
+bool game_over(GameOutcome& outcome, const Board& board, const MoveList& legal, const std::vector<uint64_t>& keys,
+               int ply, int max_plies) {
+    std::string& termination = outcome.pgn.termination;
+    if (legal.size == 0) {
+        bool mated = side_in_check(board);
+        outcome.score = mated ? (board.side_to_move == WHITE ? -1 : 1) : 0;
+        termination = mated ? "checkmate" : "stalemate";
+        return true;
+    }
+    if (dead_material(board)) { termination = "dead material"; return true; }
+    if (board.reversible_plies >= 100) { termination = "fifty-move rule"; return true; }
+    int seen = 0;
+    for (uint64_t key : keys) seen += key == board.key;
+    if (seen >= 3) { termination = "threefold repetition"; return true; }
+    if (ply >= max_plies) { termination = "adjudicated: game too long"; return true; }
+    return false;
+}
+
+// A reply the mover loses by: the process ended, no best move, an isready
+// left unanswered, or the clock overstepped. Records the fault.
+bool reply_loses(GameOutcome& outcome, Player& mover, int side, const SearchReply& reply, int clock) {
+    if (reply.ended || !reply.answered) {
+        bool crashed = reply.ended || !pipe_alive(mover.pipe);
+        ++(crashed ? outcome.faults[side].crashes : outcome.faults[side].stalls);
+        drop_player(mover);
+        forfeit(outcome, mover, side, crashed ? "crash" : "stall", crashed ? "engine process ended" : "no best move");
+        return true;
+    }
+    if (reply.probe_unanswered) {
+        ++outcome.faults[side].stalls;
+        drop_player(mover);
+        forfeit(outcome, mover, side, "stall", "no readyok to an isready sent mid-search");
+        return true;
+    }
+    if (reply.elapsed_ms > clock) {
+        ++outcome.faults[side].time_losses;
+        forfeit(outcome, mover, side, "time forfeit",
+                "took " + std::to_string(reply.elapsed_ms) + " ms with " + std::to_string(clock) + " ms left");
+        return true;
+    }
+    return false;
+}
+
+// The mover's clock after a move that took elapsed_ms: the increment on,
+// and the base again when a period of moves is done.
+void charge_clock(const TimeControl& control, int& clock, int& moves_left, long elapsed_ms) {
+    clock -= static_cast<int>(elapsed_ms);
+    clock += control.increment_ms;
+    if (control.moves > 0 && --moves_left == 0) {
+        clock += control.base_ms;
+        moves_left = control.moves;
+    }
+}
+
+}  // namespace
+
+GameOutcome play_game(Player& white, Player& black, const GameSettings& settings) {
+    GameOutcome outcome;
+    PgnGame& pgn = outcome.pgn;
+    Board board;
+    board_from_fen(board, settings.fen);
+    start_record(pgn, white, black, settings, board);
+
+    Player* players[2] = {&white, &black};
+    if (!start_players(outcome, players)) return outcome;
 
     std::mt19937_64 random(settings.seed);
     std::vector<uint64_t> keys = {board.key};
@@ -223,18 +297,7 @@ GameOutcome play_game(Player& white, Player& black, const GameSettings& settings
     for (int ply = 0;; ++ply) {
         MoveList legal;
         gen_legal_moves(legal, board);
-        if (legal.size == 0) {
-            bool mated = side_in_check(board);
-            outcome.score = mated ? (board.side_to_move == WHITE ? -1 : 1) : 0;
-            pgn.termination = mated ? "checkmate" : "stalemate";
-            break;
-        }
-        if (dead_material(board)) { pgn.termination = "dead material"; break; }
-        if (board.reversible_plies >= 100) { pgn.termination = "fifty-move rule"; break; }
-        int seen = 0;
-        for (uint64_t key : keys) seen += key == board.key;
-        if (seen >= 3) { pgn.termination = "threefold repetition"; break; }
-        if (ply >= settings.max_plies) { pgn.termination = "adjudicated: game too long"; break; }
+        if (game_over(outcome, board, legal, keys, ply, settings.max_plies)) break;
 
         const int side = board.side_to_move;
         Player& mover = *players[side];
@@ -245,40 +308,16 @@ GameOutcome play_game(Player& white, Player& black, const GameSettings& settings
         pipe_send(mover.pipe, go_line(control, clock, moves_left[side]));
         SearchReply reply = await_bestmove(mover, start, start + clock[side] + settings.stall_grace_ms, probe_ms);
         outcome.faults[side].protocol_errors += reply.bad_lines;
-
-        if (reply.ended || !reply.answered) {
-            bool crashed = reply.ended || !pipe_alive(mover.pipe);
-            ++(crashed ? outcome.faults[side].crashes : outcome.faults[side].stalls);
-            drop_player(mover);
-            forfeit(side, crashed ? "crash" : "stall", crashed ? "engine process ended" : "no best move");
-            break;
-        }
-        if (reply.probe_unanswered) {
-            ++outcome.faults[side].stalls;
-            drop_player(mover);
-            forfeit(side, "stall", "no readyok to an isready sent mid-search");
-            break;
-        }
         reply.elapsed_ms += settings.move_delay_ms;
-        if (reply.elapsed_ms > clock[side]) {
-            ++outcome.faults[side].time_losses;
-            forfeit(side, "time forfeit",
-                    "took " + std::to_string(reply.elapsed_ms) + " ms with " + std::to_string(clock[side]) + " ms left");
-            break;
-        }
-        clock[side] -= static_cast<int>(reply.elapsed_ms);
-        clock[side] += control.increment_ms;
-        if (control.moves > 0 && --moves_left[side] == 0) {
-            clock[side] += control.base_ms;
-            moves_left[side] = control.moves;
-        }
+        if (reply_loses(outcome, mover, side, reply, clock[side])) break;
+        charge_clock(control, clock[side], moves_left[side], reply.elapsed_ms);
 
         Move chosen = MOVE_NONE;
         for (int i = 0; i < legal.size; ++i)
             if (move_text(legal.moves[i]) == reply.best) chosen = legal.moves[i];
         if (chosen == MOVE_NONE) {
             ++outcome.faults[side].illegal_moves;
-            forfeit(side, "illegal move", "bestmove " + reply.best + " after " + position + " moves" + moves);
+            forfeit(outcome, mover, side, "illegal move", "bestmove " + reply.best + " after " + position + " moves" + moves);
             break;
         }
         pgn.san.push_back(move_san(board, chosen));

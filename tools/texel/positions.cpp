@@ -19,7 +19,7 @@
 #include "rules/fen.h"
 #include "search/engine.h"
 #include "search/ordering.h"
-#include "search/qsearch.h"
+#include "search/search.h"
 #include "search/tt.h"
 #include "search/worker.h"
 
@@ -59,7 +59,9 @@ bool quiet(QuietProbe& probe, const Board& board) {
     worker.board = board;
     const int static_value = eval_position(board, -SCORE_MATE, SCORE_MATE, worker.caches);
     Move line[LINE_CAPACITY];
-    return qsearch_node(worker, -SCORE_MATE, SCORE_MATE, 0, 0, line) == static_value;
+    const SearchRoutines routines = search_routines(probe.shared.limits);
+    routines.start(worker);
+    return routines.quiescence(worker, -SCORE_MATE, SCORE_MATE, 0, 0, line) == static_value;
 }
 
 }  // namespace

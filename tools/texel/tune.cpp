@@ -258,27 +258,24 @@ int fit_pass(Fit& fit, int divisor) {
     return changed;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    if (argc < 2) {
-        fprintf(stderr,
-                "usage: texel-tune POSITIONS [--threads N] [--passes N] [--limit N] [--out FILE]\n"
-                "                  [--pin NAME,NAME...|none] [--ridge RIDGE] [--from default|tuned]\n"
-                "                  [--refine N]\n");
-        return 2;
-    }
-    Fit fit;
+// The command line's choices beside the fit's own (threads, pins, ridge,
+// start).
+struct TuneArguments {
     int passes = 20;
     int refine = 0;
     long limit = 0;
     const char* out_path = nullptr;
+};
+
+// Reads the options after the positions file; false after a message when
+// one is wrong.
+bool read_arguments(int argc, char** argv, Fit& fit, TuneArguments& arguments) {
     for (int i = 2; i + 1 < argc; i += 2) {
         if (!strcmp(argv[i], "--threads")) fit.threads = atoi(argv[i + 1]);
-        else if (!strcmp(argv[i], "--passes")) passes = atoi(argv[i + 1]);
-        else if (!strcmp(argv[i], "--refine")) refine = atoi(argv[i + 1]);
-        else if (!strcmp(argv[i], "--limit")) limit = atol(argv[i + 1]);
-        else if (!strcmp(argv[i], "--out")) out_path = argv[i + 1];
+        else if (!strcmp(argv[i], "--passes")) arguments.passes = atoi(argv[i + 1]);
+        else if (!strcmp(argv[i], "--refine")) arguments.refine = atoi(argv[i + 1]);
+        else if (!strcmp(argv[i], "--limit")) arguments.limit = atol(argv[i + 1]);
+        else if (!strcmp(argv[i], "--out")) arguments.out_path = argv[i + 1];
         else if (!strcmp(argv[i], "--pin")) fit.pins = argv[i + 1];
         else if (!strcmp(argv[i], "--ridge")) fit.ridge = atof(argv[i + 1]);
         else if (!strcmp(argv[i], "--from")) {
@@ -286,19 +283,18 @@ int main(int argc, char** argv) {
                 fit.start = EVAL_WEIGHTS_TUNED;
             } else if (strcmp(argv[i + 1], "default") != 0) {
                 fprintf(stderr, "texel-tune: --from takes default or tuned, not %s\n", argv[i + 1]);
-                return 2;
+                return false;
             }
         }
     }
-    auto board = std::make_unique<Board>();
-    if (reinterpret_cast<const unsigned char*>(board->key_history) - reinterpret_cast<const unsigned char*>(board.get()) !=
-        static_cast<std::ptrdiff_t>(BOARD_KEPT)) {
-        fprintf(stderr, "texel-tune: Board's key history is not its last member\n");
-        return 1;
-    }
+    return true;
+}
+
+// The samples of the positions file, at most `limit` lines of it (0: all).
+void read_samples(const char* path, long limit, Board& board, Fit& fit) {
     // The lines first, so that the boards are allocated once.
     std::vector<std::string> lines;
-    std::ifstream in(argv[1]);
+    std::ifstream in(path);
     for (std::string line; std::getline(in, line);) {
         lines.push_back(std::move(line));
         if (limit > 0 && static_cast<long>(lines.size()) >= limit) break;
@@ -307,35 +303,25 @@ int main(int argc, char** argv) {
     size_t count = 0;
     long skipped = 0;
     for (const std::string& line : lines) {
-        if (parse_sample(line, count, *board, fit.samples[count])) ++count;
+        if (parse_sample(line, count, board, fit.samples[count])) ++count;
         else ++skipped;
     }
     fit.samples.resize(count);
-    std::vector<std::string>().swap(lines);
     if (skipped > 0) fprintf(stderr, "texel-tune: %ld lines skipped (no result, or not a legal position)\n", skipped);
-    fprintf(stderr, "texel-tune: %zu positions, %d threads, pinned %s, ridge %g, from the %s weights\n",
-            fit.samples.size(), fit.threads, fit.pins.c_str(), fit.ridge,
-            fit.start.cache_salt == EVAL_WEIGHTS.cache_salt ? "default" : "tuned");
-    const auto start = std::chrono::steady_clock::now();
-    const auto seconds = [&] {
-        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    };
-    fit.k = fit_k(fit.samples, fit.start, fit.threads);
-    // The tuned set's salt, whichever set the fit starts from: the record
-    // printed is always EVAL_WEIGHTS_TUNED.
-    fit.weights = fit.start;
-    fit.weights.cache_salt = EVAL_WEIGHTS_TUNED.cache_salt;
-    fit.best = error_of(fit.samples, fit.weights, fit.k, fit.threads);
-    // The start's own ridge term: zero, as the ridge is measured from the start.
-    fit.best_cost = fit.best.fit + ridge_of(fit.weights, fit.start, fit.ridge);
-    fprintf(stderr, "K %.4f: error %.6f, held out %.6f (%.0f s)\n", fit.k, fit.best.fit, fit.best.held, seconds());
+}
+
+// The coarse passes, then the half steps, each written out when asked,
+// until the passes are spent or a pass of half steps changes nothing.
+template <typename Seconds>
+void run_passes(Fit& fit, TuneArguments arguments, const Seconds& seconds) {
     const ErrorSums initial = fit.best;
-    int coarse_left = passes;
-    for (int pass = 1; coarse_left > 0 || refine > 0; ++pass) {
+    int coarse_left = arguments.passes;
+    const char* out_path = arguments.out_path;
+    for (int pass = 1; coarse_left > 0 || arguments.refine > 0; ++pass) {
         const bool coarse = coarse_left > 0;
         const int changed = fit_pass(fit, coarse ? 1 : 2);
         if (coarse) --coarse_left;
-        else --refine;
+        else --arguments.refine;
         fprintf(stderr, "pass %d%s: %d changed, error %.6f, held out %.6f (%.0f s)\n", pass,
                 coarse ? "" : " (half steps)", changed, fit.best.fit, fit.best.held, seconds());
         char note[256];
@@ -352,6 +338,45 @@ int main(int argc, char** argv) {
             coarse_left = 0;  // the coarse steps are spent: on to the half steps
         }
     }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        fprintf(stderr,
+                "usage: texel-tune POSITIONS [--threads N] [--passes N] [--limit N] [--out FILE]\n"
+                "                  [--pin NAME,NAME...|none] [--ridge RIDGE] [--from default|tuned]\n"
+                "                  [--refine N]\n");
+        return 2;
+    }
+    Fit fit;
+    TuneArguments arguments;
+    if (!read_arguments(argc, argv, fit, arguments)) return 2;
+    auto board = std::make_unique<Board>();
+    if (reinterpret_cast<const unsigned char*>(board->key_history) - reinterpret_cast<const unsigned char*>(board.get()) !=
+        static_cast<std::ptrdiff_t>(BOARD_KEPT)) {
+        fprintf(stderr, "texel-tune: Board's key history is not its last member\n");
+        return 1;
+    }
+    read_samples(argv[1], arguments.limit, *board, fit);
+    fprintf(stderr, "texel-tune: %zu positions, %d threads, pinned %s, ridge %g, from the %s weights\n",
+            fit.samples.size(), fit.threads, fit.pins.c_str(), fit.ridge,
+            fit.start.cache_salt == EVAL_WEIGHTS.cache_salt ? "default" : "tuned");
+    const auto start = std::chrono::steady_clock::now();
+    const auto seconds = [&] {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    };
+    fit.k = fit_k(fit.samples, fit.start, fit.threads);
+    // The tuned set's salt, whichever set the fit starts from: the record
+    // printed is always EVAL_WEIGHTS_TUNED.
+    fit.weights = fit.start;
+    fit.weights.cache_salt = EVAL_WEIGHTS_TUNED.cache_salt;
+    fit.best = error_of(fit.samples, fit.weights, fit.k, fit.threads);
+    // The start's own ridge term: zero, as the ridge is measured from the start.
+    fit.best_cost = fit.best.fit + ridge_of(fit.weights, fit.start, fit.ridge);
+    fprintf(stderr, "K %.4f: error %.6f, held out %.6f (%.0f s)\n", fit.k, fit.best.fit, fit.best.held, seconds());
+    run_passes(fit, arguments, seconds);
     print_weights(stdout, fit.weights, "texel-tune result");
     return 0;
 }

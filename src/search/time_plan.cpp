@@ -1,4 +1,4 @@
-#include "search/time_rules.h"
+#include "search/time_plan.h"
 
 #include <algorithm>
 #include <iterator>
@@ -14,7 +14,7 @@ constexpr double TIME_RULES_INCREMENT_SHARE = 0.75;
 // The hard limit, in soft limits.
 constexpr double TIME_RULES_HARD_SCALE = 4.0;
 
-TimeRulesLimits time_rules_limits(double clock, double increment, int moves_to_go, double overhead) {
+SoftHardLimits soft_hard_limits(double clock, double increment, int moves_to_go, double overhead) {
     const int moves = moves_to_go <= 0 ? TIME_RULES_MOVES : std::min(moves_to_go, TIME_RULES_MOVES);
     const double time = std::max(clock - overhead * moves, 0.0);
     const double reserve = std::min(TIME_RULES_RESERVE, TIME_RULES_RESERVE_FLOOR + time / 10.0);
@@ -26,7 +26,7 @@ TimeRulesLimits time_rules_limits(double clock, double increment, int moves_to_g
     return {std::min(soft, hard), hard};
 }
 
-double time_rules_scale(int settled, int value_fall) {
+double soft_hard_scale(int settled, int value_fall) {
     // A best move that has just changed may change again: look longer; one
     // that has held for several iterations will likely hold.
     static constexpr double SETTLED_SCALE[] = {1.5, 1.2, 1.0, 0.85, 0.75, 0.65};
@@ -37,11 +37,11 @@ double time_rules_scale(int settled, int value_fall) {
     return settled_scale * fall_scale;
 }
 
-double time_rules_iteration_done(TimeRulesState& state, Move best_move, int value, const TimeRulesLimits& limits) {
+double soft_hard_iteration_done(SoftHardState& state, Move best_move, int value, const SoftHardLimits& limits) {
     const bool first = state.best_move == MOVE_NONE;
     state.settled = first || best_move != state.best_move ? 0 : state.settled + 1;
     const int fall = first ? 0 : state.previous_value - value;
     state.best_move = best_move;
     state.previous_value = value;
-    return std::min(limits.soft * time_rules_scale(state.settled, fall), limits.hard);
+    return std::min(limits.soft * soft_hard_scale(state.settled, fall), limits.hard);
 }

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "search/pruned_search.h"
+#include "search/frontier_rules.h"
 
 // The late-move reduction table: nothing for the first move or at one ply,
 // whole plies growing with depth and move number, bounded at the table's end.
-TEST(PrunedReduction, TableByDepthAndMove) {
+TEST(FrontierReduction, TableByDepthAndMove) {
     struct Case { int depth_plies, move, plies; };
     constexpr Case CASES[] = {
         {1, 1, 0}, {1, 40, 0}, {20, 1, 0},   // ln 1 = 0: only the base
@@ -13,13 +13,13 @@ TEST(PrunedReduction, TableByDepthAndMove) {
         {200, 200, 8},                       // past the table: its last cell
     };
     for (const Case& c : CASES)
-        EXPECT_EQ(pruned_reduction(c.depth_plies, c.move), c.plies) << c.depth_plies << " plies, move " << c.move;
+        EXPECT_EQ(frontier_reduction(c.depth_plies, c.move), c.plies) << c.depth_plies << " plies, move " << c.move;
 }
 
-TEST(PrunedReduction, NeverShrinksWithDepthOrMoveNumber) {
+TEST(FrontierReduction, NeverShrinksWithDepthOrMoveNumber) {
     for (int d = 1; d < 63; ++d)
         for (int n = 1; n < 63; ++n) {
-            EXPECT_LE(pruned_reduction(d, n), pruned_reduction(d + 1, n)) << d << " " << n;
-            EXPECT_LE(pruned_reduction(d, n), pruned_reduction(d, n + 1)) << d << " " << n;
+            EXPECT_LE(frontier_reduction(d, n), frontier_reduction(d + 1, n)) << d << " " << n;
+            EXPECT_LE(frontier_reduction(d, n), frontier_reduction(d, n + 1)) << d << " " << n;
         }
 }
