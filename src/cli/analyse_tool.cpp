@@ -23,9 +23,9 @@
 
 namespace {
 
-// The default search: about a minute for a 40-move game on four cores
-// (doc/review.md has the measurements behind it).
-constexpr int DEFAULT_MOVETIME_MS = 700;
+// The default search: under 30 seconds for a 40-move game (81 positions)
+// on four cores (doc/review.md has the measurements behind it).
+constexpr int DEFAULT_MOVETIME_MS = 340;
 constexpr int DEFAULT_THREADS_LIMIT = 4;
 
 constexpr const char* HELP_TEXT =
@@ -33,10 +33,14 @@ constexpr const char* HELP_TEXT =
     "Reviews every game of the file: the annotated PGN goes to standard output\n"
     "(or FILE), a summary per game and player to standard error.\n"
     "\n"
-    "  --movetime MS   search each position MS milliseconds (default 700)\n"
-    "  --depth N       search each position N plies deep\n"
-    "  --nodes N       search each position N nodes: with one thread the output\n"
-    "                  is the same on every run and machine\n"
+    "  --movetime MS   search a position MS milliseconds on average (default 340):\n"
+    "                  60% for a first look, the rest for a deeper second look\n"
+    "                  at the graded moves\n"
+    "  --depth N       search each position N plies deep (graded moves 2 deeper)\n"
+    "  --nodes N       search a position N nodes on average: with one thread the\n"
+    "                  output is the same on every run and machine\n"
+    "  --mode MODE     strong (default: Frontier Pruning and Tuned Evaluation)\n"
+    "                  or default (the engine's default search)\n"
     "  --threads N     search threads per game (default: up to 4 of the cores this\n"
     "                  process may use, shared among the jobs; 1 with --nodes)\n"
     "  --hash MB       transposition table per game (default 64)\n"
@@ -48,8 +52,9 @@ constexpr const char* HELP_TEXT =
     "  --quiet         no summary and no progress bar on standard error\n"
     "  --help          print this text\n"
     "\n"
-    "Moves are graded by the drop of the mover's expected score: 0.08 or more an\n"
-    "inaccuracy ($6, ?!), 0.15 a mistake ($2, ?), 0.25 a blunder ($4, ?" "?).\n"
+    "Moves are graded by the drop of the mover's win chance (lichess's curve):\n"
+    "5 points or more an inaccuracy ($6, ?!), 10 a mistake ($2, ?), 15 a blunder\n"
+    "($4, ?" "?).\n"
     "Exit status 1 when a game could not be read (it is named and left out),\n"
     "when the input is not PGN, or when an output could not be written; 2 for a\n"
     "bad option, or when --jobs times --hash is more memory than can be had.\n";
@@ -92,7 +97,7 @@ int read_arguments(int argc, char** argv, AnalyseOptions& options) {
         }
         const bool takes_value = arg == "--movetime" || arg == "--depth" || arg == "--nodes" || arg == "--threads" ||
                                  arg == "--hash" || arg == "--jobs" || arg == "-o" || arg == "--output" ||
-                                 arg == "--svg" || arg == "--html";
+                                 arg == "--svg" || arg == "--html" || arg == "--mode";
         if (!takes_value) {
             if (arg.size() > 1 && arg[0] == '-') return usage_error("unknown option \"%s\"", argv[i]);
             if (!options.input.empty()) return usage_error("more than one input file (\"%s\")", argv[i]);
@@ -109,6 +114,12 @@ int read_arguments(int argc, char** argv, AnalyseOptions& options) {
         }
         if (arg == "--svg") {
             options.svg_dir = value;
+            continue;
+        }
+        if (arg == "--mode") {
+            if (value != "strong" && value != "default")
+                return usage_error("--mode wants strong or default, not \"%s\"", value.c_str());
+            options.limits.mode = value == "strong" ? REVIEW_STRONG : REVIEW_DEFAULT;
             continue;
         }
         if (arg == "--html") {
@@ -188,6 +199,7 @@ std::string settings_text(const ReviewLimits& limits) {
                        : limits.depth > 0 ? "depth " + std::to_string(limits.depth)
                                           : std::to_string(limits.movetime_ms) + " ms";
     text += " a position";
+    if (limits.mode == REVIEW_DEFAULT) text += ", default mode";
     if (limits.threads > 1) text += ", " + std::to_string(limits.threads) + " threads";
     return text;
 }
@@ -330,6 +342,7 @@ int analyse_main(int argc, char** argv) {
 
     const bool bar = !options.quiet && stderr_is_terminal();
     const std::string settings = settings_text(options.limits);
+    std::vector<PlayerTotals> totals;
     bool stdout_failed = false;
     batch_review(
         games, options.limits, jobs,
@@ -345,6 +358,7 @@ int analyse_main(int argc, char** argv) {
                 failed |= !output.write(pgn);
             }
             if (!options.svg_dir.empty()) failed |= !write_svg(options.svg_dir, reviewed);
+            annotate_add_totals(totals, *reviewed.game, reviewed.review);
             if (!options.html.empty())
                 page_games.push_back(html_game_json(*reviewed.game, reviewed.review, settings));
             if (options.quiet) return;
@@ -357,6 +371,8 @@ int analyse_main(int argc, char** argv) {
         },
         bar ? std::function<void(const BatchProgress&)>(show_progress) : nullptr);
     if (bar) fputs("\r\033[K", stderr);
+    if (!options.quiet && games.size() > 1)
+        for (const PlayerTotals& player : totals) fprintf(stderr, "total %s\n", annotate_totals_line(player).c_str());
     if (!options.output.empty() && !output.commit()) {
         fprintf(stderr, "velmora analyse: %s\n", output.error().c_str());
         failed = true;

@@ -45,6 +45,23 @@ bool is_standard_variant(std::string name) {
     return name.empty() || name == "standard" || name == "normal" || name == "from position" || name == "chess";
 }
 
+bool fen_black_starts(const std::string& fen) {
+    const size_t blank = fen.find(' ');
+    return blank != std::string::npos && blank + 1 < fen.size() && fen[blank + 1] == 'b';
+}
+
+// The sixth field of the FEN; 1 when it is absent or unreadable.
+int fen_first_move_number(const std::string& fen) {
+    size_t at = 0;
+    for (int field = 0; field < 5 && at != std::string::npos; ++field) {
+        at = fen.find(' ', at);
+        if (at != std::string::npos) ++at;
+    }
+    if (at == std::string::npos || at >= fen.size() || !std::isdigit(static_cast<unsigned char>(fen[at]))) return 1;
+    const long number = std::strtol(fen.c_str() + at, nullptr, 10);
+    return number >= 1 && number < 100000 ? static_cast<int>(number) : 1;
+}
+
 // Reads games one after another from the lexer's tokens.
 class GameReader {
 public:
@@ -92,6 +109,8 @@ bool GameReader::start_board(PgnGame& game) {
     }
     for (const auto& [name, value] : game.tags)
         if (name == "FEN") game.start_fen = value;
+    game.black_starts = fen_black_starts(game.start_fen);
+    game.first_move_number = fen_first_move_number(game.start_fen);
     std::string error;
     if (!pgn_start_board(game, *board_, &error)) {
         fail(game, "bad FEN tag: " + error);
@@ -162,6 +181,7 @@ void GameReader::read_movetext(PgnGame& game, PgnToken token) {
         }
         PgnMove entry{};
         entry.move = move;
+        entry.san = san_write(move, *board_);
         // A suffix written on the move ("e4!?") is its NAG.
         const size_t suffix = token.text.find_first_of("!?");
         if (suffix != std::string::npos) {
@@ -238,28 +258,9 @@ bool pgn_start_board(const PgnGame& game, Board& board, std::string* error) {
     return board_from_fen_checked(board, game.start_fen.c_str(), game.chess960, error);
 }
 
-bool pgn_black_starts(const PgnGame& game) {
-    const std::string& fen = game.start_fen;
-    const size_t blank = fen.find(' ');
-    return blank != std::string::npos && blank + 1 < fen.size() && fen[blank + 1] == 'b';
-}
-
-int pgn_first_move_number(const PgnGame& game) {
-    // The sixth field of the FEN; 1 when it is absent or unreadable.
-    const std::string& fen = game.start_fen;
-    size_t at = 0;
-    for (int field = 0; field < 5 && at != std::string::npos; ++field) {
-        at = fen.find(' ', at);
-        if (at != std::string::npos) ++at;
-    }
-    if (at == std::string::npos || at >= fen.size() || !std::isdigit(static_cast<unsigned char>(fen[at]))) return 1;
-    const long number = std::strtol(fen.c_str() + at, nullptr, 10);
-    return number >= 1 && number < 100000 ? static_cast<int>(number) : 1;
-}
-
 std::string pgn_move_number(const PgnGame& game, int ply, bool black_dots) {
-    const int offset = ply + (pgn_black_starts(game) ? 1 : 0);
-    const int number = pgn_first_move_number(game) + offset / 2;
+    const int offset = ply + (game.black_starts ? 1 : 0);
+    const int number = game.first_move_number + offset / 2;
     if (offset % 2 == 0) return std::to_string(number) + ".";
     return std::to_string(number) + (black_dots ? "..." : ".");
 }

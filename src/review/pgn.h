@@ -16,6 +16,7 @@ constexpr int PGN_PLY_LIMIT = HISTORY_TRIM_AT;
 // One main-line move and what followed it in the file.
 struct PgnMove {
     Move move;
+    std::string san;  // as this program writes it, read once with the move
     std::vector<int> nags;
     std::vector<std::string> comments;
     // Each variation as one line of PGN text, parentheses included.
@@ -26,6 +27,9 @@ struct PgnGame {
     int number = 0;  // 1 for the first game of the file
     std::vector<std::pair<std::string, std::string>> tags;
     std::string start_fen;  // the [FEN] tag, empty for the standard start
+    // Read from the start position once, so no one parses the FEN again.
+    bool black_starts = false;
+    int first_move_number = 1;
     bool chess960 = false;
     // Comments before the first move.
     std::vector<std::string> intro_comments;
@@ -49,7 +53,7 @@ const std::string& pgn_tag(const PgnGame& game, const char* name);
 // "12." for White's move at that ply of the game, "12..." for Black's.
 std::string pgn_move_number(const PgnGame& game, int ply, bool black_dots);
 // The side to move at the game's start, and its first full-move number.
-bool pgn_black_starts(const PgnGame& game);
-int pgn_first_move_number(const PgnGame& game);
+inline bool pgn_black_starts(const PgnGame& game) { return game.black_starts; }
+inline int pgn_first_move_number(const PgnGame& game) { return game.first_move_number; }
 // Sets the board to the game's start; false (with `error` set) for a bad FEN.
 bool pgn_start_board(const PgnGame& game, Board& board, std::string* error);

@@ -132,6 +132,7 @@ static void limit_strength(const EngineSettings& settings, std::mt19937_64& rand
     limits.multipv = std::max(limits.multipv, STRENGTH_CANDIDATES);
     // The levels were measured without frontier pruning, with the default weights.
     limits.frontier_pruning = false;
+    limits.game_repetition_rule = false;
     limits.tuned_evaluation = false;
     limits.neural_evaluation = false;
     std::uniform_real_distribution<double> uniform(0.0, 1.0);
@@ -170,6 +171,7 @@ SearchLimits limits_build(const SearchRequest& request, const EngineSettings& se
     limits.single_reply_extension = settings.single_reply_extension;
     // Read once here; the nodes test the copied flag.
     limits.frontier_pruning = settings.frontier_pruning;
+    limits.game_repetition_rule = settings.frontier_pruning;
     limits.tuned_evaluation = settings.tuned_evaluation;
     limits.neural_evaluation = settings.neural_evaluation;
     if (settings.limit_strength) limit_strength(settings, random, limits);

@@ -58,6 +58,9 @@ struct SearchLimits {
     // The "Neural Evaluation" option: the engine's network (eval/nnue.h)
     // evaluates; the weights above are then unused.
     bool neural_evaluation = false;
+    // A position that occurred before the root is a draw only on its third
+    // occurrence, as the rules say; one inside the tree still at its second.
+    bool game_repetition_rule = false;
     // A limited strength (UCI_LimitStrength): the depth and node caps hold
     // even under "infinite" and "ponder", the move is chosen among the
     // lines of the last complete iteration with `strength_draw` (uniform in

@@ -27,8 +27,10 @@ void line_prepend(Move* out, const Move* child_line, Move move);
 
 // The draws every node tests: the fifty-move rule (unless the side to move
 // is mated at exactly 100 plies), one earlier occurrence of the position
-// within the reversible stretch, and a recognised dead draw.
-bool search_draw(const Board& board, const EvalCaches& caches);
+// within the reversible stretch, and a recognised dead draw. An occurrence
+// before `tree_start` (an index of the key history) is one of the game's
+// and needs a second one with it; 0 counts every occurrence as the tree's.
+bool search_draw(const Board& board, const EvalCaches& caches, int tree_start);
 
 // No mate can come sooner than the one the height still allows: the side to
 // move is mated here at the soonest, or mates on the next ply. Narrows the
@@ -58,7 +60,7 @@ inline int search_mate_distance(const Board& board, int& alpha, int& beta, int h
 inline int search_node_start(SearchWorker& worker, int& alpha, int& beta, int height, Move* line) {
     line[0] = MOVE_NONE;
     if (search_count_node(worker, height)) return 0;
-    if (search_draw(worker.board, worker.caches)) return 0;
+    if (search_draw(worker.board, worker.caches, worker.tree_history_start)) return 0;
     return search_mate_distance(worker.board, alpha, beta, height);
 }
 

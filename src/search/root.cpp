@@ -361,6 +361,7 @@ void helper_search(SharedSearch& shared, SearchWorker& worker, const Board& posi
         if (!limits.ignore_limits) worker.leave_at_nodes = std::max<int64_t>(limits.node_cap, 1);
     }
     worker.board = position;
+    if (limits.game_repetition_rule) worker.tree_history_start = position.history_size;
     gen_legal_moves(worker.root.list, worker.board);
     keep_only_root_moves(worker.root.list, shared.limits.root_moves);
     ordering_clear(worker.ordering);
@@ -414,6 +415,7 @@ void search_prepare(SharedSearch& shared, SearchWorker& worker, const Board& pos
 
     RootList& root = worker.root;
     worker.board = position;
+    if (limits.game_repetition_rule) worker.tree_history_start = position.history_size;
     gen_legal_moves(root.list, worker.board);
     if (root.list.size < 2) {
         shared.limits.depth_capped = true;

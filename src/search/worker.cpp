@@ -4,6 +4,7 @@
 
 void worker_init(SearchWorker& worker, SharedSearch& shared) {
     worker.shared = &shared;
+    worker.tree_history_start = 0;
     worker.table = &shared.table;
     worker.caches.weights = shared.limits.tuned_evaluation ? &EVAL_WEIGHTS_TUNED : &EVAL_WEIGHTS;
     worker_reset(worker);

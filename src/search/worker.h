@@ -86,6 +86,9 @@ struct SearchWorker {
     // root to call; below the root each calls itself directly.
     SearchRoutines routines;
     Board board;
+    // Keys from this index of board.key_history on lie inside the search
+    // tree; a match before it is a game position (see search_draw).
+    int tree_history_start;
     // Allocated once by the worker's owner, kept from search to search and
     // released with the worker.
     EvalCaches caches{};

@@ -13,14 +13,17 @@
 
 namespace {
 
-// The game's main line in SAN, as this program writes it.
+// The game's main line in SAN, as this program writes it; the reader keeps
+// each move's SAN, which must be the same.
 std::string main_line(const PgnGame& game) {
     auto board = std::make_unique<Board>();
     pgn_start_board(game, *board, nullptr);
     std::string line;
     for (const PgnMove& move : game.moves) {
         if (!line.empty()) line += ' ';
-        line += san_write(move.move, *board);
+        const std::string san = san_write(move.move, *board);
+        EXPECT_EQ(move.san, san);
+        line += san;
         UndoRecord undo;
         move_make(*board, move.move, undo);
     }

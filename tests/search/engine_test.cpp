@@ -7,6 +7,7 @@
 #include "search/engine.h"
 #include "search/tt.h"
 #include "search/worker.h"
+#include "search/search_support.h"
 #include "support/board_check.h"
 
 namespace {
@@ -53,6 +54,34 @@ TEST(Engine, NewHashSizeTakesEffectAtPrepare) {
     EXPECT_EQ(engine.main().nodes, fresh.main().nodes);
     EXPECT_EQ(engine.main().best.move, fresh.main().best.move);
     EXPECT_EQ(engine.main().best.value, fresh.main().best.value);
+}
+
+// A game position seen once before the root is no draw yet under the game
+// rule, so the search no longer takes the repetition of a lost position as
+// a draw; the default rule keeps scoring it 0.
+TEST(Engine, GameRepetitionRuleNeedsTheThirdOccurrence) {
+    const Board board = search_board("8/8/p5p1/Pp2B1k1/4P3/4K2b/4B3/8 b - - 0 61",
+                                     "h3c8 e2d1 g5h4 e3d4 c8e6 d4e3");
+    const Move repeat = move_from_text("e6c8", board, false);
+    struct Case { bool pruning, game_rule, draw; };
+    constexpr Case CASES[] = {{false, false, true}, {true, false, true}, {true, true, false}, {false, true, false}};
+    for (const Case& c : CASES) {
+        Engine engine;
+        engine.settings.hash_megabytes = 1;
+        engine.prepare();
+        SearchLimits limits = depth_limits(12);
+        limits.frontier_pruning = c.pruning;
+        limits.game_repetition_rule = c.game_rule;
+        engine.search(board, limits);
+        const BestLine& best = engine.main().best;
+        if (c.draw) {
+            EXPECT_EQ(best.value, 0) << c.pruning;
+            EXPECT_EQ(best.move, repeat) << c.pruning;
+        } else {
+            EXPECT_LT(best.value, -100) << c.pruning;
+            EXPECT_NE(best.move, repeat) << c.pruning;
+        }
+    }
 }
 
 namespace {

@@ -85,22 +85,30 @@ TEST(LinePrepend, TheMoveThenTheChildLineWithItsTerminator) {
 }
 
 TEST(SearchDraw, FiftyMovesRepetitionAndDeadMaterial) {
-    struct Case { const char* fen; const char* moves; bool draw; };
+    // tree_start: the key-history index where the search began (0: every
+    // earlier position is the tree's, the default rule).
+    struct Case { const char* fen; const char* moves; int tree_start; bool draw; };
     const Case CASES[] = {
-        {START, "g1f3 g8f6 f3g1 f6g8", true},          // one earlier occurrence is enough
-        {START, "g1f3 g8f6 f3g1", false},
-        {START, "e2e4 g8f6 g1f3 f6g8 f3g1", true},     // four plies back, right after the pawn move
-        {START, "g1f3 g8f6 f3g1 f6g8 e2e4", false},     // a pawn move starts a new stretch
-        {"8/8/8/4k3/8/8/8/R3K3 w - - 99 80", "", false},
-        {"8/8/8/4k3/8/8/8/R3K3 w - - 100 80", "", true},
-        {"R6k/6pp/8/8/8/8/8/6K1 b - - 100 80", "", false},  // checkmated at exactly 100
-        {"R6k/6pp/8/8/8/8/8/6K1 b - - 101 80", "", true},
-        {"8/8/8/4k3/8/8/8/4K3 w - - 0 1", "", true},       // bare kings
-        {"8/8/8/4k3/8/8/8/R3K3 w - - 0 1", "", false},
+        {START, "g1f3 g8f6 f3g1 f6g8", 0, true},          // one earlier occurrence is enough
+        {START, "g1f3 g8f6 f3g1", 0, false},
+        {START, "e2e4 g8f6 g1f3 f6g8 f3g1", 0, true},     // four plies back, right after the pawn move
+        {START, "g1f3 g8f6 f3g1 f6g8 e2e4", 0, false},     // a pawn move starts a new stretch
+        {START, "g1f3 g8f6 f3g1 f6g8", 4, false},          // a game position seen once before
+        {START, "g1f3 g8f6 f3g1 f6g8", 1, false},          // the root came after it
+        {START, "g1f3 g8f6 f3g1 f6g8 g1f3 g8f6 f3g1 f6g8", 8, true},  // its third occurrence
+        {START, "g1f3 g8f6 f3g1 f6g8 g1f3", 1, true},      // the tree's own position
+        {START, "g1f3 g8f6 f3g1 f6g8 g1f3", 2, false},
+        {"8/8/8/4k3/8/8/8/R3K3 w - - 99 80", "", 0, false},
+        {"8/8/8/4k3/8/8/8/R3K3 w - - 100 80", "", 0, true},
+        {"R6k/6pp/8/8/8/8/8/6K1 b - - 100 80", "", 0, false},  // checkmated at exactly 100
+        {"R6k/6pp/8/8/8/8/8/6K1 b - - 101 80", "", 0, true},
+        {"8/8/8/4k3/8/8/8/4K3 w - - 0 1", "", 0, true},       // bare kings
+        {"8/8/8/4k3/8/8/8/R3K3 w - - 0 1", "", 0, false},
     };
     for (const Case& c : CASES) {
         Board board = search_board(c.fen, c.moves);
-        EXPECT_EQ(search_draw(board, EVAL_NO_CACHES), c.draw) << c.fen << " moves " << c.moves;
+        EXPECT_EQ(search_draw(board, EVAL_NO_CACHES, c.tree_start), c.draw)
+            << c.fen << " moves " << c.moves << " tree from " << c.tree_start;
     }
 }
 

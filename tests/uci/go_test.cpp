@@ -222,3 +222,23 @@ TEST(GoTime, SoftHardPlanTakesOnlyAClockOfThePrunedSearch) {
         EXPECT_DOUBLE_EQ(limits.time_ceiling, rules.hard) << c.line;
     }
 }
+
+// The game's repetition rule comes with frontier pruning, and goes with it
+// under a limited strength, whose levels were measured without either.
+TEST(GoLimits, GameRepetitionRuleFollowsFrontierPruning) {
+    struct Case { bool frontier_pruning, limit_strength, rule; };
+    constexpr Case CASES[] = {{false, false, false}, {true, false, true}, {true, true, false}, {false, true, false}};
+    Board position;
+    board_from_fen(position, "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
+    for (const Case& c : CASES) {
+        SearchRequest request;
+        go_read("go movetime 1000", request);
+        EngineSettings settings;
+        settings.frontier_pruning = c.frontier_pruning;
+        settings.limit_strength = c.limit_strength;
+        std::mt19937_64 random(1);
+        const SearchLimits limits = limits_build(request, settings, position, random);
+        EXPECT_EQ(limits.game_repetition_rule, c.rule) << c.frontier_pruning << c.limit_strength;
+        EXPECT_EQ(limits.frontier_pruning, c.frontier_pruning && !c.limit_strength);
+    }
+}
