@@ -39,8 +39,9 @@ constexpr const char* HELP_TEXT =
     "  --depth N       search each position N plies deep (graded moves 2 deeper)\n"
     "  --nodes N       search a position N nodes on average: with one thread the\n"
     "                  output is the same on every run and machine\n"
-    "  --mode MODE     strong (default: Frontier Pruning and Tuned Evaluation)\n"
-    "                  or default (the engine's default search)\n"
+    "  --mode MODE     strong (default: Frontier Pruning and Neural Evaluation),\n"
+    "                  tuned (Frontier Pruning and Tuned Evaluation) or default\n"
+    "                  (the engine's default search)\n"
     "  --threads N     search threads per game (default: up to 4 of the cores this\n"
     "                  process may use, shared among the jobs; 1 with --nodes)\n"
     "  --hash MB       transposition table per game (default 64)\n"
@@ -117,9 +118,9 @@ int read_arguments(int argc, char** argv, AnalyseOptions& options) {
             continue;
         }
         if (arg == "--mode") {
-            if (value != "strong" && value != "default")
-                return usage_error("--mode wants strong or default, not \"%s\"", value.c_str());
-            options.limits.mode = value == "strong" ? REVIEW_STRONG : REVIEW_DEFAULT;
+            if (value != "strong" && value != "tuned" && value != "default")
+                return usage_error("--mode wants strong, tuned or default, not \"%s\"", value.c_str());
+            options.limits.mode = value == "strong" ? REVIEW_STRONG : value == "tuned" ? REVIEW_TUNED : REVIEW_DEFAULT;
             continue;
         }
         if (arg == "--html") {
@@ -200,6 +201,7 @@ std::string settings_text(const ReviewLimits& limits) {
                                           : std::to_string(limits.movetime_ms) + " ms";
     text += " a position";
     if (limits.mode == REVIEW_DEFAULT) text += ", default mode";
+    if (limits.mode == REVIEW_TUNED) text += ", tuned mode";
     if (limits.threads > 1) text += ", " + std::to_string(limits.threads) + " threads";
     return text;
 }

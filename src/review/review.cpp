@@ -172,8 +172,9 @@ ReviewEngine::ReviewEngine(const ReviewLimits& limits)
     : engine_(std::make_unique<Engine>()), board_(std::make_unique<Board>()), limits_(limits) {
     engine_->settings.threads = std::clamp(limits.threads, 1, THREADS_LIMIT);
     engine_->settings.hash_megabytes = limits.hash_megabytes;
-    engine_->settings.frontier_pruning = limits.mode == REVIEW_STRONG;
-    engine_->settings.tuned_evaluation = limits.mode == REVIEW_STRONG;
+    engine_->settings.frontier_pruning = limits.mode != REVIEW_DEFAULT;
+    engine_->settings.neural_evaluation = limits.mode == REVIEW_STRONG;
+    engine_->settings.tuned_evaluation = limits.mode == REVIEW_TUNED;
     engine_->prepare();
 }
 

@@ -12,9 +12,11 @@
 #include "review/pgn.h"
 
 // Which of the engine's searches the review runs: the strongest by
-// default, since the review is a tool of its own and not bound to the
-// engine's defaults; the default mode is the engine as it plays by default.
-enum ReviewMode { REVIEW_STRONG, REVIEW_DEFAULT };
+// default (frontier pruning with the network), since the review is a tool
+// of its own and not bound to the engine's defaults; the tuned mode is
+// frontier pruning with the tuned weights, the default mode the engine as
+// it plays by default.
+enum ReviewMode { REVIEW_STRONG, REVIEW_TUNED, REVIEW_DEFAULT };
 
 // How long each position is searched: exactly one of the limits is set.
 // It is the average a position gets: a first look takes FIRST_LOOK_SHARE of

@@ -581,7 +581,7 @@ TEST(AnalyseCommand, UsageErrorsAndHelp) {
         {{"analyse", "--nodes", "10", "--depth", "3", "-"}, 2, "velmora analyse: --depth: give only one of"},
         {{"analyse", "--movetime"}, 2, "velmora analyse: --movetime needs a value"},
         {{"analyse", "--fast", "-"}, 2, "velmora analyse: unknown option \"--fast\""},
-        {{"analyse", "--mode", "fast", "-"}, 2, "velmora analyse: --mode wants strong or default, not \"fast\""},
+        {{"analyse", "--mode", "fast", "-"}, 2, "velmora analyse: --mode wants strong, tuned or default, not \"fast\""},
         {{"analyse", "a.pgn", "b.pgn"}, 2, "velmora analyse: more than one input file"},
         {{"analyse", "/no/such/file.pgn"}, 1, "velmora analyse: cannot open \"/no/such/file.pgn\""},
         {{"analyse", "/"}, 1, "velmora analyse: \"/\" is a directory, not a PGN file\n"},
