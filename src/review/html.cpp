@@ -9,6 +9,7 @@
 #include "review/openings.h"
 #include "review/svg.h"
 #include "rules/fen.h"
+#include "rules/position.h"
 #include "rules/san.h"
 
 namespace {
@@ -72,6 +73,9 @@ std::string better_line(const PgnGame& game, int ply, const PositionResult& befo
     std::string text;
     const int plies = std::min<int>(BETTER_LINE_PLIES, static_cast<int>(before.line.size()));
     for (int i = 0; i < plies; ++i) {
+        // A line that is not the board's (a stale or damaged record) stops
+        // where it leaves the rules, rather than moving a piece that is not there.
+        if (!move_is_legal(before.line[i], line_board)) break;
         if (i > 0) text += ' ';
         if (white_moves_at(game, ply + i) || i == 0) text += pgn_move_number(game, ply + i, true) + " ";
         text += san_write(before.line[i], line_board);

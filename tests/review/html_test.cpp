@@ -5,6 +5,7 @@
 #include "review/html.h"
 #include "review/pgn.h"
 #include "review/review.h"
+#include "support/board_check.h"
 
 namespace {
 
@@ -41,7 +42,9 @@ TEST(HtmlGame, BoardsMovesAndTheBetterLineComeFromTheRules) {
     const PgnGame& game = file.games[0];
     ASSERT_EQ(game.moves.size(), 5u);
     GameReview review;
-    const Move other = game.moves[0].move ^ 1;  // the engine's choice where Black plays 2... Ke7
+    // The engine's choice where Black plays 2... Ke7: 2... Nc6.
+    const Move other =
+        move_from_text("b8c6", board_of("rnbqkbnr/pppp1ppp/8/4p2Q/4P3/8/PPPP1PPP/RNB1KBNR b KQkq - 1 2"));
     review.positions = {searched(30, game.moves[0].move), searched(-30, game.moves[1].move),
                         searched(30, game.moves[2].move), searched(-60, other), searched(2000, game.moves[4].move),
                         PositionResult{}};
