@@ -18,16 +18,6 @@ namespace {
 // halves, the title into the first.
 #include "review/html_template.inc"
 
-// The length of the UTF-8 sequence starting at `at`, 0 when it is not one.
-size_t utf8_length(const std::string& text, size_t at) {
-    const unsigned char lead = static_cast<unsigned char>(text[at]);
-    const size_t length = lead < 0x80 ? 1 : (lead >> 5) == 6 ? 2 : (lead >> 4) == 14 ? 3 : (lead >> 3) == 30 ? 4 : 0;
-    if (length == 0 || at + length > text.size()) return 0;
-    for (size_t i = 1; i < length; ++i)
-        if ((static_cast<unsigned char>(text[at + i]) >> 6) != 2) return 0;
-    return length;
-}
-
 // Builds one JSON object field by field.
 class JsonObject {
 public:

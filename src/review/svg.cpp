@@ -38,16 +38,6 @@ int tick_step(int moves) { return moves <= 50 ? 5 : moves <= 100 ? 10 : 20; }
 
 namespace {
 
-// The length of the UTF-8 sequence starting at `at`, 0 when it is not one.
-size_t utf8_length(const std::string& text, size_t at) {
-    const unsigned char lead = static_cast<unsigned char>(text[at]);
-    const size_t length = lead < 0x80 ? 1 : (lead >> 5) == 6 ? 2 : (lead >> 4) == 14 ? 3 : (lead >> 3) == 30 ? 4 : 0;
-    if (length == 0 || at + length > text.size()) return 0;
-    for (size_t i = 1; i < length; ++i)
-        if ((static_cast<unsigned char>(text[at + i]) >> 6) != 2) return 0;
-    return length;
-}
-
 }  // namespace
 
 std::string svg_escape(const std::string& text) {
@@ -249,4 +239,13 @@ std::string svg_graph(const PgnGame& game, const GameReview& review) {
     const Plot plot{static_cast<int>(scores.size()) - 1};
     return svg_frame(game, plot) + svg_curve(scores, plot) + svg_axes(game, plot) +
            svg_marks(game_marks(game, review, scores, plot), plot) + "</svg>\n";
+}
+
+size_t utf8_length(const std::string& text, size_t at) {
+    const unsigned char lead = static_cast<unsigned char>(text[at]);
+    const size_t length = lead < 0x80 ? 1 : (lead >> 5) == 6 ? 2 : (lead >> 4) == 14 ? 3 : (lead >> 3) == 30 ? 4 : 0;
+    if (length == 0 || at + length > text.size()) return 0;
+    for (size_t i = 1; i < length; ++i)
+        if ((static_cast<unsigned char>(text[at + i]) >> 6) != 2) return 0;
+    return length;
 }

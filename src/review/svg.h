@@ -1,6 +1,7 @@
 // The evaluation graph of a reviewed game as an SVG picture.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 #include "review/pgn.h"
@@ -14,3 +15,7 @@
 std::string svg_graph(const PgnGame& game, const GameReview& review);
 // The text with XML's five special characters escaped.
 std::string svg_escape(const std::string& text);
+
+// The length of the UTF-8 sequence starting at `at`, 0 when it is not one
+// (the page escapes its text by the same rule).
+size_t utf8_length(const std::string& text, size_t at);
