@@ -195,7 +195,7 @@ std::vector<std::string> check_output(const std::string& context) {
 void reset_engine() {
     UciSession& session = fuzz_session();
     session.searching = false;
-    session.hold_bestmove = false;
+    session.hold_at_end = false;
     session.bestmove_held = false;
     session.kept_lines.clear();
     worker_reset(session.engine.main());
